@@ -1,0 +1,204 @@
+/* AmigaOS 4 interfaces over the hosted machine: each call is one trace line, one fault check, then the
+ * machine's service. A call through an interface that is not held (dropped, or never got) is reported. */
+#define MIVORA_BINDINGS
+#include "amigaos4.h"
+
+#include "services.h"
+
+using hosted::Call;
+using hosted::Entry;
+using hosted::decimal;
+using hosted::nameOf;
+using hosted::quoted;
+using hosted::tagList;
+
+namespace
+{
+
+std::string sysObjectType(ULONG type)
+{
+    return type == ASOT_PORT ? "ASOT_PORT" : type == ASOT_IOREQUEST ? "ASOT_IOREQUEST" : decimal(type);
+}
+
+std::string boolean(BOOL value) { return value ? "TRUE" : "FALSE"; }
+
+/* IExec and IDOS live as long as the process; the other interfaces only while someone holds them. */
+void checkHeld(const Interface *interface, const char *call)
+{
+    if (!hosted::held("interface", interface))
+        hosted::misuse(std::string(call) + " through " + nameOf(interface) + ", an interface that is not held");
+}
+
+} // namespace
+
+struct Library *ExecIFace::OpenLibrary(CONST_STRPTR name, ULONG version)
+{
+    Call call(Entry::OpenLibrary, {quoted(name), decimal(version)});
+    return call.returns(hosted::openLibrary(name, version, call));
+}
+
+void ExecIFace::CloseLibrary(struct Library *library)
+{
+    Call call(Entry::CloseLibrary, {nameOf(library)});
+    hosted::closeLibrary(library);
+}
+
+IntuitionIFace amigaos4IntuitionInterface;
+WorkbenchIFace amigaos4WorkbenchInterface;
+extern ExecIFace amigaos4ExecInterface;
+extern DOSIFace amigaos4DosInterface;
+
+struct Interface *ExecIFace::GetInterface(struct Library *library, CONST_STRPTR name, ULONG version,
+                                          const struct TagItem *tags)
+{
+    Call call(Entry::GetInterface, {nameOf(library), quoted(name), decimal(version), tagList(tags)});
+    Interface *interface = nullptr;
+    if (hosted::isLibrary(library, hosted::IntuitionLibraryIndex))
+        interface = &amigaos4IntuitionInterface;
+    else if (hosted::isLibrary(library, hosted::WorkbenchLibraryIndex))
+        interface = &amigaos4WorkbenchInterface;
+    else if (hosted::isLibrary(library, hosted::ExecLibraryIndex))
+        interface = &amigaos4ExecInterface;
+    else if (hosted::isLibrary(library, hosted::DosLibraryIndex))
+        interface = &amigaos4DosInterface;
+    if (!interface || !hosted::getInterface(library, name, version, interface, call))
+        return call.returns((struct Interface *)nullptr);
+    interface->Data.LibBase = library;
+    interface->Data.Version = 1;
+    interface->Data.IFaceName = "main";
+    return call.returns(interface);
+}
+
+void ExecIFace::DropInterface(struct Interface *interface)
+{
+    Call call(Entry::DropInterface, {nameOf(interface)});
+    hosted::dropInterface(interface);
+}
+
+APTR ExecIFace::AllocSysObject(ULONG type, const struct TagItem *tags)
+{
+    Call call(Entry::AllocSysObjectTags, {sysObjectType(type), tagList(tags)});
+    return call.returns(hosted::allocSysObject(type, tags, call));
+}
+
+void ExecIFace::FreeSysObject(ULONG type, APTR object)
+{
+    Call call(Entry::FreeSysObject, {sysObjectType(type), nameOf(object)});
+    hosted::freeSysObject(type, object);
+}
+
+APTR ExecIFace::AllocVecTagList(ULONG size, const struct TagItem *tags)
+{
+    Call call(Entry::AllocVecTags, {decimal(size), tagList(tags)});
+    return call.returns(hosted::allocVecTags(size, tags, call));
+}
+
+void ExecIFace::FreeVec(APTR block)
+{
+    Call call(Entry::FreeVec, {nameOf(block)});
+    hosted::freeVec(block);
+}
+
+LONG ExecIFace::OpenDevice(CONST_STRPTR name, ULONG unit, struct IORequest *request, ULONG flags)
+{
+    Call call(Entry::OpenDevice, {quoted(name), decimal(unit), nameOf(request), decimal(flags)});
+    return call.returns(hosted::openDevice(name, unit, request, flags, call));
+}
+
+void ExecIFace::CloseDevice(struct IORequest *request)
+{
+    Call call(Entry::CloseDevice, {nameOf(request)});
+    hosted::closeDevice(request);
+}
+
+LONG ExecIFace::DoIO(struct IORequest *request)
+{
+    Call call(Entry::DoIO, {hosted::describeRequest(request)});
+    return call.returns(hosted::doIO(request, call));
+}
+
+APTR DOSIFace::AllocDosObject(ULONG type, const struct TagItem *tags)
+{
+    Call call(Entry::AllocDosObject, {type == DOS_RDARGS ? "DOS_RDARGS" : decimal(type), tagList(tags)});
+    return call.returns(hosted::allocDosObject(type, call));
+}
+
+void DOSIFace::FreeDosObject(ULONG type, APTR object)
+{
+    Call call(Entry::FreeDosObject, {type == DOS_RDARGS ? "DOS_RDARGS" : decimal(type), nameOf(object)});
+    hosted::freeDosObject(type, object);
+}
+
+struct RDArgs *DOSIFace::ReadArgs(CONST_STRPTR templ, IPTR *array, struct RDArgs *rdargs)
+{
+    Call call(Entry::ReadArgs, {quoted(templ), array ? "array" : "NULL", nameOf(rdargs)});
+    struct RDArgs *result = hosted::readArgs(templ, array, rdargs, call);
+    return call.returns(result, result ? nameOf(result) : "NULL, IoErr " + decimal(hosted::ioErr()));
+}
+
+void DOSIFace::FreeArgs(struct RDArgs *rdargs)
+{
+    Call call(Entry::FreeArgs, {nameOf(rdargs)});
+    hosted::freeArgs(rdargs);
+}
+
+STRPTR DOSIFace::PathPart(CONST_STRPTR path)
+{
+    Call call(Entry::PathPart, {quoted(path)});
+    STRPTR part = hosted::pathPart(path);
+    return call.returns(part, part ? "+" + decimal(part - path) : "NULL");
+}
+
+LONG DOSIFace::IoErr()
+{
+    Call call(Entry::IoErr, {});
+    return call.returns(hosted::ioErr());
+}
+
+LONG DOSIFace::VPrintf(CONST_STRPTR format, CONST_APTR arguments)
+{
+    Call call(Entry::VPrintf, {quoted(format), arguments ? "args" : "NULL"});
+    return call.returns(hosted::vprintf(format, arguments, call));
+}
+
+LONG DOSIFace::PrintfStream(CONST_STRPTR format, CONST_APTR arguments)
+{
+    Call call(Entry::Printf, {quoted(format)});
+    return call.returns(hosted::vprintf(format, arguments, call));
+}
+
+struct Screen *IntuitionIFace::LockPubScreen(CONST_STRPTR name)
+{
+    Call call(Entry::LockPubScreen, {quoted(name)});
+    checkHeld(this, "LockPubScreen");
+    return call.returns(hosted::lockPubScreen(name, call));
+}
+
+void IntuitionIFace::UnlockPubScreen(CONST_STRPTR name, struct Screen *screen)
+{
+    Call call(Entry::UnlockPubScreen, {quoted(name), nameOf(screen)});
+    checkHeld(this, "UnlockPubScreen");
+    hosted::unlockPubScreen(name, screen);
+}
+
+BOOL WorkbenchIFace::WorkbenchControlA(CONST_STRPTR name, const struct TagItem *tags)
+{
+    Call call(Entry::WorkbenchControl, {quoted(name), tagList(tags)});
+    checkHeld(this, "WorkbenchControl");
+    const BOOL result = hosted::workbenchControl(name, tags, call);
+    return call.returns(result, boolean(result));
+}
+
+BOOL WorkbenchIFace::ChangeWorkbenchSelectionA(CONST_STRPTR name, struct Hook *hook, const struct TagItem *tags)
+{
+    Call call(Entry::ChangeWorkbenchSelection, {quoted(name), nameOf(hook), tagList(tags)});
+    checkHeld(this, "ChangeWorkbenchSelection");
+    const BOOL result = hosted::changeWorkbenchSelection(name, hook, tags, call);
+    return call.returns(result, boolean(result));
+}
+
+extern "C" int newlib_puts(const char *text)
+{
+    Call call(Entry::puts, {quoted(text)});
+    return call.returns((LONG)hosted::clibPuts(text, call));
+}

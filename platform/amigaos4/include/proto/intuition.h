@@ -1,0 +1,1 @@
+#include "../amigaos4.h"

@@ -1,0 +1,58 @@
+/* newlib's start-up on AmigaOS 4: IExec and IDOS for the program, and intuition.library and
+ * workbench.library (any version) with their main interfaces, opened before main and released after
+ * it. A library that is missing ends the run there; one without its main interface does not. */
+#define MIVORA_BINDINGS
+#include "amigaos4.h"
+
+#include "startup.h"
+#include "services.h"
+
+ExecIFace amigaos4ExecInterface;
+DOSIFace amigaos4DosInterface;
+struct ExecIFace *IExec;
+struct DOSIFace *IDOS;
+
+namespace
+{
+
+struct Library *startupIntuitionBase, *startupWorkbenchBase;
+struct Interface *startupIIntuition, *startupIWorkbench;
+
+bool openStartup(std::string &error)
+{
+    hosted::Machine &m = hosted::machine();
+    amigaos4ExecInterface.Data.LibBase = m.libraries[hosted::ExecLibraryIndex];
+    amigaos4DosInterface.Data.LibBase = m.libraries[hosted::DosLibraryIndex];
+    hosted::nameObject(&amigaos4ExecInterface, "iface");
+    hosted::nameObject(&amigaos4DosInterface, "iface");
+    IExec = &amigaos4ExecInterface;
+    IDOS = &amigaos4DosInterface;
+
+    startupIntuitionBase = IExec->OpenLibrary("intuition.library", 0);
+    if (startupIntuitionBase)
+        startupIIntuition = IExec->GetInterface(startupIntuitionBase, "main", 1, nullptr);
+    startupWorkbenchBase = IExec->OpenLibrary("workbench.library", 0);
+    if (startupWorkbenchBase)
+        startupIWorkbench = IExec->GetInterface(startupWorkbenchBase, "main", 1, nullptr);
+    if (!startupIntuitionBase || !startupWorkbenchBase)
+    {
+        error = std::string("the start-up cannot open ") +
+                (!startupIntuitionBase ? "intuition.library" : "workbench.library");
+        return false;
+    }
+    return true;
+}
+
+void closeStartup()
+{
+    IExec->DropInterface(startupIWorkbench);
+    IExec->DropInterface(startupIIntuition);
+    IExec->CloseLibrary(startupWorkbenchBase);
+    IExec->CloseLibrary(startupIntuitionBase);
+    startupIntuitionBase = startupWorkbenchBase = nullptr;
+    startupIIntuition = startupIWorkbench = nullptr;
+}
+
+} // namespace
+
+const hosted::Personality hosted::buildPersonality = {"AmigaOS 4", openStartup, closeStartup};

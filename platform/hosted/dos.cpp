@@ -1,0 +1,538 @@
+/* dos: the argument parser object, ReadArgs over the process's command line, PathPart, formatted
+ * output to the console (RawDoFmt's rules) and IoErr. */
+#include "services.h"
+
+#include <stdio.h>
+#include <string.h>
+#include <strings.h>
+
+namespace hosted
+{
+
+namespace
+{
+
+struct TemplateItem
+{
+    std::vector<std::string> names;
+    bool number = false, isSwitch = false, keyword = false, required = false;
+};
+
+bool parseTemplate(const char *text, std::vector<TemplateItem> &items)
+{
+    std::string all(text);
+    size_t start = 0;
+    while (start <= all.size())
+    {
+        size_t end = all.find(',', start);
+        if (end == std::string::npos)
+            end = all.size();
+        const std::string item = all.substr(start, end - start);
+        TemplateItem parsed;
+        size_t slash = item.find('/');
+        const std::string names = item.substr(0, slash);
+        for (size_t from = 0; from <= names.size();)
+        {
+            size_t equals = names.find('=', from);
+            if (equals == std::string::npos)
+                equals = names.size();
+            if (equals == from)
+                return false;
+            parsed.names.push_back(names.substr(from, equals - from));
+            from = equals + 1;
+        }
+        for (; slash != std::string::npos; slash = item.find('/', slash + 1))
+        {
+            if (slash + 2 != item.size() && item[slash + 2] != '/')
+                return false;
+            switch (item[slash + 1] & ~0x20)
+            {
+            case 'N':
+                parsed.number = true;
+                break;
+            case 'S':
+            case 'T':
+                parsed.isSwitch = true;
+                break;
+            case 'K':
+                parsed.keyword = true;
+                break;
+            case 'A':
+                parsed.required = true;
+                break;
+            default:
+                return false;
+            }
+        }
+        items.push_back(parsed);
+        start = end + 1;
+    }
+    return !items.empty();
+}
+
+struct Word
+{
+    std::string text;
+    bool quoted;
+};
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+/* Splits an argument line the way the platform's ReadItem does; false with the error on a bad quote. */
+bool splitLine(const std::string &line, std::vector<Word> &words, LONG &error)
+{
+    size_t i = 0;
+    while (i < line.size())
+    {
+        while (i < line.size() && isBlank(line[i]))
+            ++i;
+        if (i >= line.size() || line[i] == '\n')
+            return true;
+        if (line[i] == '=')
+        {
+            ++i;
+            continue;
+        }
+        if (line[i] == ';')
+            return true;
+        Word word{"", line[i] == '"'};
+        if (word.quoted)
+        {
+            ++i;
+            for (;;)
+            {
+                if (i >= line.size() || line[i] == '\n')
+                {
+                    error = ERROR_LINE_TOO_LONG;
+                    return false;
+                }
+                const char c = line[i++];
+                if (c == '"')
+                    break;
+                if (c == '*' && i < line.size() && line[i] != '\n')
+                {
+                    const char escaped = line[i++];
+                    word.text += (escaped == 'N' || escaped == 'n')   ? '\n'
+                                 : (escaped == 'E' || escaped == 'e') ? '\x1b'
+                                                                      : escaped;
+                }
+                else
+                    word.text += c;
+            }
+        }
+        else
+        {
+            while (i < line.size() && !isBlank(line[i]) && line[i] != '\n' && line[i] != '=')
+                word.text += line[i++];
+            if (i < line.size() && line[i] == '=')
+                ++i;
+        }
+        words.push_back(word);
+    }
+    return true;
+}
+
+/* A /N word: optional blanks, an optional sign and decimal digits, and nothing else, within 32 bits. */
+bool wholeNumber(const std::string &text, LONG &value)
+{
+    const LONG used = strToLong(text.c_str(), &value);
+    if (used < 0 || (size_t)used != text.size())
+        return false;
+    size_t i = 0;
+    while (isBlank(text[i]))
+        ++i;
+    const bool negative = text[i] == '-';
+    if (text[i] == '-' || text[i] == '+')
+        ++i;
+    long long magnitude = 0;
+    for (; i < text.size(); ++i)
+    {
+        magnitude = magnitude * 10 + (text[i] - '0');
+        if (magnitude > 2147483648LL)
+            return false;
+    }
+    return negative || magnitude <= 2147483647LL;
+}
+
+int matchKeyword(const std::vector<TemplateItem> &items, const std::vector<bool> &used, const Word &word)
+{
+    if (word.quoted)
+        return -1;
+    for (size_t i = 0; i < items.size(); ++i)
+        for (const std::string &name : items[i].names)
+            if (!used[i] && strcasecmp(name.c_str(), word.text.c_str()) == 0)
+                return (int)i;
+    return -1;
+}
+
+void discard(std::vector<void *> &storage)
+{
+    for (void *block : storage)
+        releaseMemory(block);
+    storage.clear();
+}
+
+} // namespace
+
+/* AllocDosObject(DOS_RDARGS, NULL): a cleared parser object. Other types are not modelled (none). */
+APTR allocDosObject(ULONG type, Call &call)
+{
+    if (call.injected())
+    {
+        setIoErr(ERROR_NO_FREE_STORE);
+        return nullptr;
+    }
+    if (type != DOS_RDARGS)
+        return nullptr;
+    auto *rdargs = (struct RDArgs *)allocateMemory(sizeof(struct RDArgs), true);
+    if (!rdargs)
+    {
+        setIoErr(ERROR_NO_FREE_STORE);
+        return nullptr;
+    }
+    nameObject(rdargs, "rdargs");
+    hold("dosobject", rdargs, call.text());
+    return rdargs;
+}
+
+void freeDosObject(ULONG type, APTR object)
+{
+    if (!object)
+        return;
+    if (type != DOS_RDARGS || !release("dosobject", object))
+    {
+        misuse("FreeDosObject(" + decimal(type) + ", " + nameOf(object) + "): not an object of that type");
+        return;
+    }
+    releaseMemory(object);
+}
+
+/* ReadArgs("X/N,Y/N,CLICK/S", slots, rdargs): fills one slot per item from the command line; a /N slot
+ * points at a LONG that lives until FreeArgs, a given /S slot holds DOSTRUE. None on failure, IoErr set. */
+struct RDArgs *readArgs(CONST_STRPTR templ, IPTR *slots, struct RDArgs *rdargs, Call &call)
+{
+    Machine &m = machine();
+    if (rdargs && !held("dosobject", rdargs))
+    {
+        misuse("ReadArgs: " + nameOf(rdargs) + " is not a parser object");
+        return nullptr;
+    }
+    if (rdargs && m.parses.count(rdargs))
+    {
+        misuse("ReadArgs: " + nameOf(rdargs) + " still holds a parse that was not freed");
+        return nullptr;
+    }
+    if (call.injected())
+    {
+        setIoErr(ERROR_NO_FREE_STORE);
+        return nullptr;
+    }
+    std::vector<TemplateItem> items;
+    if (!templ || !slots || !parseTemplate(templ, items))
+    {
+        setIoErr(ERROR_BAD_TEMPLATE);
+        return nullptr;
+    }
+
+    std::string line = m.commandLine;
+    if (rdargs && rdargs->RDA_Source.CS_Buffer)
+        line.assign(rdargs->RDA_Source.CS_Buffer, (size_t)rdargs->RDA_Source.CS_Length);
+    std::vector<Word> words;
+    LONG error = 0;
+    if (!splitLine(line, words, error))
+    {
+        setIoErr(error);
+        return nullptr;
+    }
+    if (words.size() == 1 && !words[0].quoted && words[0].text == "?")
+    {
+        /* Help: the template, then the line the user types is the command line. */
+        const std::string prompt = std::string(templ) + ": ";
+        consoleWrite(prompt.data(), prompt.size());
+        std::string typed;
+        consoleReadLine(typed);
+        words.clear();
+        if (!splitLine(typed + "\n", words, error))
+        {
+            setIoErr(error);
+            return nullptr;
+        }
+    }
+
+    std::vector<bool> used(items.size(), false);
+    std::vector<const Word *> values(items.size(), nullptr);
+    std::vector<bool> switches(items.size(), false);
+    for (size_t w = 0; w < words.size(); ++w)
+    {
+        const int key = matchKeyword(items, used, words[w]);
+        if (key >= 0)
+        {
+            used[key] = true;
+            if (items[key].isSwitch)
+                switches[key] = true;
+            else if (w + 1 >= words.size())
+            {
+                setIoErr(ERROR_KEY_NEEDS_ARG);
+                return nullptr;
+            }
+            else
+                values[key] = &words[++w];
+            continue;
+        }
+        size_t slot = 0;
+        while (slot < items.size() && (used[slot] || items[slot].isSwitch || items[slot].keyword))
+            ++slot;
+        if (slot == items.size())
+        {
+            setIoErr(ERROR_TOO_MANY_ARGS);
+            return nullptr;
+        }
+        used[slot] = true;
+        values[slot] = &words[w];
+    }
+
+    std::vector<void *> storage;
+    std::vector<IPTR> results(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        results[i] = slots[i];
+        if (items[i].required && !values[i] && !switches[i])
+        {
+            discard(storage);
+            setIoErr(ERROR_REQUIRED_ARG_MISSING);
+            return nullptr;
+        }
+        if (switches[i])
+            results[i] = (IPTR)(SIPTR)m.dosTrue;
+        else if (values[i] && items[i].number)
+        {
+            LONG number;
+            if (!wholeNumber(values[i]->text, number))
+            {
+                discard(storage);
+                setIoErr(ERROR_BAD_NUMBER);
+                return nullptr;
+            }
+            auto *cell = (LONG *)allocateMemory(sizeof(LONG), true);
+            *cell = number;
+            storage.push_back(cell);
+            results[i] = (IPTR)cell;
+        }
+        else if (values[i])
+        {
+            char *copy = (char *)allocateMemory(values[i]->text.size() + 1, true);
+            memcpy(copy, values[i]->text.c_str(), values[i]->text.size() + 1);
+            storage.push_back(copy);
+            results[i] = (IPTR)copy;
+        }
+    }
+    if (!rdargs)
+    {
+        rdargs = (struct RDArgs *)allocateMemory(sizeof(struct RDArgs), true);
+        nameObject(rdargs, "rdargs");
+        m.parserOwned[rdargs] = true;
+    }
+    for (size_t i = 0; i < items.size(); ++i)
+        slots[i] = results[i];
+    m.parses[rdargs] = storage;
+    hold("args", rdargs, call.text());
+    return rdargs;
+}
+
+void freeArgs(struct RDArgs *rdargs)
+{
+    if (!rdargs)
+        return;
+    Machine &m = machine();
+    auto parse = m.parses.find(rdargs);
+    if (parse == m.parses.end())
+        return; /* nothing was parsed into it: nothing to free, as on the platform */
+    discard(parse->second);
+    m.parses.erase(parse);
+    release("args", rdargs);
+    if (m.parserOwned.erase(rdargs))
+        releaseMemory(rdargs);
+}
+
+/* PathPart("SYS:Prefs/Printer") points at the '/', PathPart("SYS:Printer") after the ':',
+ * PathPart("Printer") at the start. */
+STRPTR pathPart(CONST_STRPTR path)
+{
+    if (!path)
+        return nullptr;
+    const char *slash = strrchr(path, '/');
+    if (slash)
+        return (STRPTR)slash;
+    const char *colon = strrchr(path, ':');
+    return (STRPTR)(colon ? colon + 1 : path);
+}
+
+/* StrToLong(" -12x"): skips blanks and tabs, one sign, decimal digits; the characters used, or -1. */
+LONG strToLong(CONST_STRPTR text, LONG *value)
+{
+    const char *c = text;
+    while (*c == ' ' || *c == '\t')
+        ++c;
+    bool negative = false;
+    if (*c == '-' || *c == '+')
+        negative = *c++ == '-';
+    if (*c < '0' || *c > '9')
+        return -1;
+    unsigned long long number = 0;
+    while (*c >= '0' && *c <= '9')
+    {
+        number = number * 10 + (unsigned)(*c++ - '0');
+        number &= 0xFFFFFFFFFFull; /* keep within range; ReadArgs checks the range itself */
+    }
+    *value = (LONG)(ULONG)(negative ? (0 - number) : number);
+    return (LONG)(c - text);
+}
+
+std::string rawDoFmt(CONST_STRPTR format, const void *arguments)
+{
+    std::string out;
+    const unsigned char *stream = (const unsigned char *)arguments;
+    auto take = [&stream](size_t size) -> unsigned long long {
+        unsigned long long value = 0;
+        if (!stream)
+            return 0;
+        if (size == 2)
+        {
+            UWORD word;
+            memcpy(&word, stream, 2);
+            value = word;
+        }
+        else if (size == 4)
+        {
+            ULONG lword;
+            memcpy(&lword, stream, 4);
+            value = lword;
+        }
+        else
+        {
+            const void *address;
+            memcpy(&address, stream, sizeof address);
+            value = (unsigned long long)(uintptr_t)address;
+        }
+        stream += size;
+        return value;
+    };
+    for (const char *c = format; c && *c; ++c)
+    {
+        if (*c != '%')
+        {
+            out += *c;
+            continue;
+        }
+        const char *start = c++;
+        if (*c == '%')
+        {
+            out += '%';
+            continue;
+        }
+        bool left = false, zero = false, isLong = false;
+        long width = 0, limit = -1;
+        if (*c == '-')
+        {
+            left = true;
+            ++c;
+        }
+        if (*c == '0')
+        {
+            zero = true;
+            ++c;
+        }
+        while (*c >= '0' && *c <= '9' && width < 1000)
+            width = width * 10 + (*c++ - '0');
+        if (*c == '.')
+        {
+            limit = 0;
+            ++c;
+            while (*c >= '0' && *c <= '9' && limit < 1000)
+                limit = limit * 10 + (*c++ - '0');
+        }
+        if (*c == 'l')
+        {
+            isLong = true;
+            ++c;
+        }
+        if (!*c)
+        {
+            out.append(start);
+            break;
+        }
+        std::string field;
+        const size_t numberSize = isLong ? 4 : 2;
+        switch (*c)
+        {
+        case 'd':
+        {
+            const unsigned long long raw = take(numberSize);
+            const long long number = isLong ? (long long)(LONG)(ULONG)raw : (long long)(WORD)(UWORD)raw;
+            field = std::to_string(number);
+            break;
+        }
+        case 'u':
+            field = std::to_string(take(numberSize));
+            break;
+        case 'x':
+        case 'X':
+        {
+            char text[20];
+            snprintf(text, sizeof text, "%llX", take(numberSize));
+            field = text;
+            break;
+        }
+        case 'c':
+            field = std::string(1, (char)(take(numberSize) & 0xFF));
+            break;
+        case 's':
+        {
+            const char *text = (const char *)(uintptr_t)take(sizeof(void *));
+            field = text ? text : "";
+            if (limit >= 0 && field.size() > (size_t)limit)
+                field.resize((size_t)limit);
+            break;
+        }
+        case 'b':
+        {
+            /* A BCPL string: the address is the value times four, and its first byte the length. */
+            const auto *bstr = (const unsigned char *)(uintptr_t)(take(sizeof(BPTR)) << 2);
+            if (bstr && readable(bstr, 1) && readable(bstr, 1 + (size_t)bstr[0]))
+                field.assign((const char *)bstr + 1, bstr[0]);
+            if (limit >= 0 && field.size() > (size_t)limit)
+                field.resize((size_t)limit);
+            break;
+        }
+        default:
+            field = std::string(1, *c);
+            break;
+        }
+        if ((long)field.size() < width)
+        {
+            const std::string pad((size_t)width - field.size(), zero && !left ? '0' : ' ');
+            field = left ? field + std::string((size_t)width - field.size(), ' ') : pad + field;
+        }
+        out += field;
+    }
+    return out;
+}
+
+LONG vprintf(CONST_STRPTR format, const void *arguments, Call &call)
+{
+    if (call.injected() || !format)
+        return -1;
+    const std::string text = rawDoFmt(format, arguments);
+    consoleWrite(text.data(), text.size());
+    return (LONG)text.size();
+}
+
+LONG ioErr() { return running() ? machine().ioErr : 0; }
+
+void setIoErr(LONG error)
+{
+    if (running())
+        machine().ioErr = error;
+}
+
+} // namespace hosted

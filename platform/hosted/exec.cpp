@@ -1,0 +1,257 @@
+/* exec: libraries and their main interfaces, memory, message ports and I/O requests. */
+#include "services.h"
+
+#include <string.h>
+
+namespace hosted
+{
+
+namespace
+{
+
+constexpr ULONG asotIORequest = 0;
+constexpr ULONG asotPort = 6;
+constexpr Tag avtType = 0x80000001u;
+constexpr Tag avtClearWithValue = 0x80000006u;
+constexpr Tag asoiorSize = 0x8000000Au;
+constexpr Tag asoiorReplyPort = 0x8000000Bu;
+constexpr UBYTE ntMsgPort = 4;
+constexpr UBYTE ntReplyMsg = 7;
+
+const struct TagItem *findTag(const struct TagItem *tags, Tag tag)
+{
+    for (int i = 0; tags && i < 64 && tags[i].ti_Tag != TAG_END; ++i)
+        if (tags[i].ti_Tag == tag)
+            return &tags[i];
+    return nullptr;
+}
+
+APTR allocateTracked(ULONG size, bool clear, int fill, bool byVec, Call &call)
+{
+    if (call.injected())
+        return nullptr;
+    unsigned char *block = (unsigned char *)allocateMemory(size, clear || fill >= 0);
+    if (!block)
+        return nullptr;
+    if (fill > 0)
+        memset(block, fill, size);
+    nameObject(block, "mem");
+    machine().allocatedByVec[block] = byVec;
+    hold("memory", block, call.text());
+    return block;
+}
+
+void freeTracked(APTR block, bool byVec, long size)
+{
+    if (!block)
+        return;
+    Machine &m = machine();
+    const std::string what = std::string(byVec ? "FreeVec(" : "FreeMem(") + nameOf(block) + ")";
+    auto found = m.allocatedByVec.find(block);
+    if (found == m.allocatedByVec.end() || !held("memory", block))
+    {
+        misuse(what + ": not a block that is allocated");
+        return;
+    }
+    if (found->second != byVec)
+    {
+        misuse(what + ": the block came from " + (found->second ? "AllocVec" : "AllocMem"));
+        return;
+    }
+    if (size >= 0 && (size_t)size != findBlock(block)->size)
+    {
+        misuse(what + ": freed with size " + decimal(size) + ", allocated with " + decimal((long long)findBlock(block)->size));
+        return;
+    }
+    release("memory", block);
+    releaseMemory(block);
+    m.allocatedByVec.erase(found);
+}
+
+void newList(struct List *list)
+{
+    list->lh_Head = (struct Node *)&list->lh_Tail;
+    list->lh_Tail = nullptr;
+    list->lh_TailPred = (struct Node *)&list->lh_Head;
+}
+
+} // namespace
+
+bool isLibrary(const struct Library *library, LibraryIndex index)
+{
+    return library && machine().libraries[index] == library;
+}
+
+/* OpenLibrary("intuition.library", 39): the library when it is present at that version or later, else none. */
+struct Library *openLibrary(CONST_STRPTR name, ULONG version, Call &call)
+{
+    if (call.injected() || !name)
+        return nullptr;
+    for (struct Library *library : machine().libraries)
+        if (library && strcmp(library->lib_Node.ln_Name, name) == 0)
+        {
+            if (library->lib_Version < version)
+                return nullptr;
+            ++library->lib_OpenCnt;
+            hold("library", library, call.text());
+            return library;
+        }
+    return nullptr;
+}
+
+void closeLibrary(struct Library *library)
+{
+    if (!library)
+        return;
+    if (!release("library", library))
+    {
+        misuse("CloseLibrary(" + nameOf(library) + "): the library is not open");
+        return;
+    }
+    --library->lib_OpenCnt;
+}
+
+/* GetInterface(library, "main", 1, NULL): the library's main interface, when it has one of that version. */
+bool getInterface(struct Library *library, CONST_STRPTR name, ULONG version, const void *interface, Call &call)
+{
+    if (call.injected() || !library || !name || strcmp(name, "main") != 0 || version > 1)
+        return false;
+    if (!held("library", library))
+    {
+        misuse("GetInterface(" + nameOf(library) + "): the library is not open");
+        return false;
+    }
+    const Description &d = machine().description;
+    if ((isLibrary(library, IntuitionLibraryIndex) && !d.intuition.mainInterface) ||
+        (isLibrary(library, WorkbenchLibraryIndex) && !d.workbench.mainInterface))
+        return false;
+    nameObject(interface, "iface");
+    hold("interface", interface, call.text());
+    return true;
+}
+
+void dropInterface(const void *interface)
+{
+    if (interface && !release("interface", interface))
+        misuse("DropInterface(" + nameOf(interface) + "): the interface is not held");
+}
+
+/* AllocVecTags(size, AVT_Type, MEMF_SHARED, TAG_END): a block, filled with 0xA5 unless clearing is asked for. */
+APTR allocVecTags(ULONG size, const struct TagItem *tags, Call &call)
+{
+    const struct TagItem *type = findTag(tags, avtType), *clear = findTag(tags, avtClearWithValue);
+    const bool clearFlag = type && (type->ti_Data & MEMF_CLEAR);
+    const int fill = clear ? (int)(clear->ti_Data & 0xFF) : (clearFlag ? 0 : -1);
+    return allocateTracked(size, clearFlag, fill, true, call);
+}
+
+void freeVec(APTR block) { freeTracked(block, true, -1); }
+
+/* AllocMem(size, MEMF_PUBLIC): a block of exactly that size, to be freed with the same size. */
+APTR allocMem(ULONG size, ULONG attributes, Call &call)
+{
+    return allocateTracked(size, (attributes & MEMF_CLEAR) != 0, (attributes & MEMF_CLEAR) ? 0 : -1, false, call);
+}
+
+void freeMem(APTR block, ULONG size) { freeTracked(block, false, (long)size); }
+
+/* CreateMsgPort(): a port with one of the task's 16 signals, or none when no signal is free. */
+struct MsgPort *createMsgPort(Call &call)
+{
+    Machine &m = machine();
+    int signal = -1;
+    for (int bit = 16; bit < 32 && signal < 0; ++bit)
+        if (!(m.signalsUsed & (1u << (bit - 16))))
+            signal = bit;
+    if (call.injected() || signal < 0)
+        return nullptr;
+    auto *port = (struct MsgPort *)allocateMemory(sizeof(struct MsgPort), true);
+    if (!port)
+        return nullptr;
+    m.signalsUsed |= (UWORD)(1u << (signal - 16));
+    port->mp_Node.ln_Type = ntMsgPort;
+    port->mp_SigBit = (UBYTE)signal;
+    port->mp_SigTask = m.screen; /* any non-null task token; nothing reads it */
+    newList(&port->mp_MsgList);
+    nameObject(port, "port");
+    hold("port", port, call.text());
+    return port;
+}
+
+void deleteMsgPort(struct MsgPort *port)
+{
+    if (!port)
+        return;
+    if (!release("port", port))
+    {
+        misuse("DeleteMsgPort(" + nameOf(port) + "): not a port that exists");
+        return;
+    }
+    for (const Hold &other : machine().holds)
+        if (other.live && other.kind == "ioreq" &&
+            ((const struct IORequest *)other.object)->io_Message.mn_ReplyPort == port)
+            misuse("DeleteMsgPort(" + nameOf(port) + "): " + nameOf(other.object) + " still replies to it");
+    machine().signalsUsed &= (UWORD) ~(1u << (port->mp_SigBit - 16));
+    releaseMemory(port);
+}
+
+/* CreateIORequest(port, size): none when the port is none; else a cleared request replying to it. */
+struct IORequest *createIORequest(struct MsgPort *port, ULONG size, Call &call)
+{
+    if (call.injected() || !port || size < sizeof(struct IORequest) || size > 0xFFFF)
+        return nullptr;
+    if (!held("port", port))
+    {
+        misuse("CreateIORequest(" + nameOf(port) + "): not a port that exists");
+        return nullptr;
+    }
+    auto *request = (struct IORequest *)allocateMemory(size, true);
+    if (!request)
+        return nullptr;
+    request->io_Message.mn_Node.ln_Type = ntReplyMsg;
+    request->io_Message.mn_ReplyPort = port;
+    request->io_Message.mn_Length = (UWORD)size;
+    nameObject(request, "ioreq");
+    hold("ioreq", request, call.text());
+    return request;
+}
+
+void deleteIORequest(struct IORequest *request)
+{
+    if (!request)
+        return;
+    if (held("device", request))
+        misuse("DeleteIORequest(" + nameOf(request) + "): the device is still open on it");
+    if (!release("ioreq", request))
+    {
+        misuse("DeleteIORequest(" + nameOf(request) + "): not a request that exists");
+        return;
+    }
+    releaseMemory(request);
+}
+
+/* AllocSysObjectTags(ASOT_PORT, TAG_END) and (ASOT_IOREQUEST, ASOIOR_Size, n, ASOIOR_ReplyPort, port, TAG_END). */
+APTR allocSysObject(ULONG type, const struct TagItem *tags, Call &call)
+{
+    if (type == asotPort)
+        return createMsgPort(call);
+    if (type == asotIORequest)
+    {
+        const struct TagItem *size = findTag(tags, asoiorSize), *reply = findTag(tags, asoiorReplyPort);
+        return createIORequest(reply ? (struct MsgPort *)reply->ti_Data : nullptr,
+                               size ? (ULONG)size->ti_Data : (ULONG)sizeof(struct IORequest), call);
+    }
+    return nullptr;
+}
+
+void freeSysObject(ULONG type, APTR object)
+{
+    if (type == asotPort)
+        deleteMsgPort((struct MsgPort *)object);
+    else if (type == asotIORequest)
+        deleteIORequest((struct IORequest *)object);
+    else if (object)
+        misuse("FreeSysObject(" + decimal(type) + ", " + nameOf(object) + "): not a type that was allocated");
+}
+
+} // namespace hosted

@@ -1,0 +1,105 @@
+/* The input stream and the simulated pointer. */
+#include "input_stream.h"
+
+#include <dlfcn.h>
+
+namespace hosted
+{
+
+namespace
+{
+
+/* The simulated pointer stays on its screen: a position outside it is clamped to the nearest edge. */
+class SimulatedBackend : public InputBackend
+{
+  public:
+    explicit SimulatedBackend(Machine &machine)
+        : width_(machine.description.screenWidth), height_(machine.description.screenHeight),
+          x_(machine.description.pointerX), y_(machine.description.pointerY)
+    {
+    }
+    const char *name() const override { return "simulated"; }
+    void screenSize(WORD &width, WORD &height) override
+    {
+        width = width_;
+        height = height_;
+    }
+    void pointer(WORD &x, WORD &y) override
+    {
+        x = x_;
+        y = y_;
+    }
+    void moveTo(WORD x, WORD y) override
+    {
+        x_ = clamp(x, width_);
+        y_ = clamp(y, height_);
+    }
+    void moveBy(WORD dx, WORD dy) override { moveTo((WORD)(x_ + dx), (WORD)(y_ + dy)); }
+    void button(int, bool) override {}
+
+  private:
+    static WORD clamp(long value, WORD size) { return (WORD)(value < 0 ? 0 : value >= size ? size - 1 : value); }
+    WORD width_, height_, x_, y_;
+};
+
+} // namespace
+
+std::unique_ptr<InputBackend> makeSimulatedBackend(Machine &machine)
+{
+    return std::make_unique<SimulatedBackend>(machine);
+}
+
+/* The X11 module is a shared object beside the program (or where MIVORA_X11_MODULE points); only a
+ * machine that asks for display=x11 loads it, and with it the X libraries. */
+std::unique_ptr<InputBackend> makeX11Backend(std::string &error)
+{
+    typedef InputBackend *(*Factory)(std::string &);
+    const char *path = getenv("MIVORA_X11_MODULE");
+    void *module = dlopen(path && *path ? path : MIVORA_X11_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+    if (!module)
+    {
+        error = std::string("display=x11: cannot load the X11 module: ") + dlerror();
+        return nullptr;
+    }
+    auto factory = (Factory)dlsym(module, "mivora_make_x11_backend");
+    if (!factory)
+    {
+        error = "display=x11: the X11 module has no backend";
+        return nullptr;
+    }
+    return std::unique_ptr<InputBackend>(factory(error));
+}
+
+void enterEvent(const struct InputEvent &event, const struct IEPointerPixel *pixel)
+{
+    Machine &m = machine();
+    InputBackend &backend = *m.backend;
+    if (pixel)
+    {
+        /* A position on a screen the machine does not have places nothing. */
+        if (pixel->iepp_Screen == m.screen)
+            backend.moveTo(pixel->iepp_Position.X, pixel->iepp_Position.Y);
+    }
+    else if (event.ie_Class == IECLASS_RAWMOUSE)
+    {
+        /* Raw mouse positions are relative movements only when the qualifier says so; absolute raw
+         * positions (tablets) are not modelled, and leave the pointer where it is. */
+        if ((event.ie_Qualifier & IEQUALIFIER_RELATIVEMOUSE) &&
+            (event.ie_position.ie_xy.ie_x || event.ie_position.ie_xy.ie_y))
+            backend.moveBy(event.ie_position.ie_xy.ie_x, event.ie_position.ie_xy.ie_y);
+        const UWORD button = event.ie_Code & (UWORD)~IECODE_UP_PREFIX;
+        const bool down = !(event.ie_Code & IECODE_UP_PREFIX);
+        if (event.ie_Code != IECODE_NOBUTTON && button >= IECODE_LBUTTON && button <= IECODE_MBUTTON)
+        {
+            static const int buttons[] = {1, 3, 2};
+            backend.button(buttons[button - IECODE_LBUTTON], down);
+            if (button == IECODE_LBUTTON)
+                m.leftButtonDown = down;
+        }
+    }
+    backend.pointer(m.pointerX, m.pointerY);
+    m.screen->MouseX = m.pointerX;
+    m.screen->MouseY = m.pointerY;
+}
+
+} // namespace hosted

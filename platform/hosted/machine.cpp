@@ -1,0 +1,533 @@
+#include "machine.h"
+
+#include "input_stream.h"
+#include "trace.h"
+#include "workbench_model.h"
+
+#include <errno.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MIVORA_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define MIVORA_ASAN 1
+#endif
+#ifdef MIVORA_ASAN
+#include <sanitizer/asan_interface.h>
+#define POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#define UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#else
+#define POISON(address, size) ((void)(address), (void)(size))
+#define UNPOISON(address, size) ((void)(address), (void)(size))
+#endif
+
+namespace hosted
+{
+
+namespace
+{
+
+struct EntryInfo
+{
+    const char *name;
+    bool canFail;
+};
+
+const EntryInfo entries[] = {
+#define ENTRY(name, library, can_fail) {#name, can_fail},
+#include "entry_points.h"
+#undef ENTRY
+};
+
+Machine *current = nullptr;
+
+/* Machine memory: one region at a fixed address where the host allows it, handed out upwards with a
+ * poisoned gap after each block, and never reused within a run, so a stale address stays stale. */
+constexpr size_t arenaSize = 32u << 20;
+constexpr size_t redZone = 16;
+unsigned char *arenaBase = nullptr;
+size_t arenaUsed = 0;
+std::map<const void *, MemoryBlock> blocks;
+
+void mapArena()
+{
+    if (arenaBase)
+        return;
+#ifndef MAP_FIXED_NOREPLACE
+#define MAP_FIXED_NOREPLACE 0x100000
+#endif
+    void *wanted = (void *)(uintptr_t)0x30000000u;
+    void *got = mmap(wanted, arenaSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE,
+                     -1, 0);
+    if (got == MAP_FAILED)
+        got = mmap(nullptr, arenaSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (got == MAP_FAILED)
+        abort();
+    arenaBase = (unsigned char *)got;
+}
+
+void resetArena()
+{
+    mapArena();
+    UNPOISON(arenaBase, arenaSize);
+    memset(arenaBase, 0, arenaUsed);
+    POISON(arenaBase, arenaSize);
+    arenaUsed = 0;
+    blocks.clear();
+}
+
+bool parseNumber(const std::string &text, long minimum, long maximum, long &value)
+{
+    if (text.empty() || text.size() > 12)
+        return false;
+    size_t i = 0;
+    bool negative = false;
+    if (text[0] == '-' || text[0] == '+')
+    {
+        negative = text[0] == '-';
+        i = 1;
+    }
+    if (i == text.size())
+        return false;
+    long number = 0;
+    for (; i < text.size(); ++i)
+    {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        number = number * 10 + (text[i] - '0');
+    }
+    value = negative ? -number : number;
+    return value >= minimum && value <= maximum;
+}
+
+bool parsePair(const std::string &text, char separator, long minimum, long maximum, long &first, long &second)
+{
+    const size_t at = text.find(separator);
+    return at != std::string::npos && parseNumber(text.substr(0, at), minimum, maximum, first) &&
+           parseNumber(text.substr(at + 1), minimum, maximum, second);
+}
+
+bool parseLibrary(const std::string &value, LibrarySpec &library)
+{
+    long version;
+    if (value == "none")
+    {
+        library.present = false;
+        return true;
+    }
+    if (!parseNumber(value, 0, 65535, version))
+        return false;
+    library.present = true;
+    library.version = (UWORD)version;
+    return true;
+}
+
+/* The words of a description: blanks separate them, double quotes keep blanks inside one. */
+bool splitWords(const std::string &text, std::vector<std::string> &words, std::string &error)
+{
+    std::string word;
+    bool inWord = false, quoted = false;
+    for (char c : text)
+    {
+        if (quoted)
+        {
+            if (c == '"')
+                quoted = false;
+            else
+                word += c;
+        }
+        else if (c == '"')
+        {
+            quoted = inWord = true;
+        }
+        else if (c == ' ' || c == '\t' || c == '\n')
+        {
+            if (inWord)
+                words.push_back(word);
+            word.clear();
+            inWord = false;
+        }
+        else
+        {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (quoted)
+    {
+        error = "unclosed double quote";
+        return false;
+    }
+    if (inWord)
+        words.push_back(word);
+    return true;
+}
+
+struct Library *makeLibrary(const char *name, UWORD version)
+{
+    auto *library = (struct Library *)allocateMemory(sizeof(struct Library), true);
+    char *copy = (char *)allocateMemory(strlen(name) + 1, true);
+    strcpy(copy, name);
+    library->lib_Node.ln_Name = copy;
+    library->lib_Node.ln_Type = 9; /* a library node */
+    library->lib_Version = version;
+    nameObject(library, "lib");
+    return library;
+}
+
+} // namespace
+
+const char *entryName(Entry entry) { return entries[(int)entry].name; }
+bool entryCanFail(Entry entry) { return entries[(int)entry].canFail; }
+bool entryByName(const std::string &name, Entry &entry)
+{
+    for (int i = 0; i < (int)Entry::Count; ++i)
+        if (name == entries[i].name)
+        {
+            entry = (Entry)i;
+            return true;
+        }
+    return false;
+}
+
+bool parseDescription(const std::string &text, Description &description, std::string &error)
+{
+    std::vector<std::string> words;
+    if (!splitWords(text, words, error))
+        return false;
+    bool pointerGiven = false;
+    for (const std::string &word : words)
+    {
+        const size_t equals = word.find('=');
+        if (equals == std::string::npos || equals == 0)
+        {
+            error = "\"" + word + "\" is not key=value";
+            return false;
+        }
+        const std::string key = word.substr(0, equals), value = word.substr(equals + 1);
+        long first, second;
+        bool good = true;
+        if (key == "screen")
+        {
+            good = parsePair(value, 'x', 1, 32767, first, second);
+            if (good)
+            {
+                description.screenWidth = (WORD)first;
+                description.screenHeight = (WORD)second;
+            }
+        }
+        else if (key == "pointer")
+        {
+            good = parsePair(value, ',', 0, 32767, first, second);
+            if (good)
+            {
+                description.pointerX = (WORD)first;
+                description.pointerY = (WORD)second;
+                pointerGiven = true;
+            }
+        }
+        else if (key == "pubscreen")
+        {
+            good = !value.empty();
+            description.pubScreen = value != "none";
+            if (description.pubScreen)
+                description.pubScreenName = value;
+        }
+        else if (key == "intuition")
+            good = parseLibrary(value, description.intuition);
+        else if (key == "workbench")
+            good = parseLibrary(value, description.workbench);
+        else if (key == "intuition.iface" || key == "workbench.iface")
+        {
+            good = value == "none" || value == "main";
+            (key[0] == 'i' ? description.intuition : description.workbench).mainInterface = value == "main";
+        }
+        else if (key == "input")
+        {
+            good = value == "none" || value == "present";
+            description.input = value == "present";
+        }
+        else if (key == "fail")
+        {
+            const size_t colon = value.find(':');
+            const std::string name = value.substr(0, colon);
+            FaultSpec fault{Entry::Count, 1};
+            long nth = 1;
+            if (!entryByName(name, fault.entry))
+            {
+                error = "fail=" + value + ": no platform call is named \"" + name + "\"";
+                return false;
+            }
+            if (!entryCanFail(fault.entry))
+            {
+                error = "fail=" + value + ": " + name + " cannot fail on the platform";
+                return false;
+            }
+            if (colon != std::string::npos && !parseNumber(value.substr(colon + 1), 1, 1000000, nth))
+            {
+                error = "fail=" + value + ": the call's number must be 1 or more";
+                return false;
+            }
+            fault.nth = (unsigned)nth;
+            description.faults.push_back(fault);
+        }
+        else if (key == "icon" || key == "selected")
+        {
+            good = !value.empty() && value.size() < 4096;
+            description.icons.push_back({value, key == "selected"});
+        }
+        else if (key == "display")
+        {
+            good = value == "x11" || value == "simulated";
+            description.display = value;
+        }
+        else
+        {
+            error = "unknown key \"" + key + "\"";
+            return false;
+        }
+        if (!good)
+        {
+            error = "bad value in \"" + word + "\"";
+            return false;
+        }
+    }
+    if (!pointerGiven)
+    {
+        description.pointerX = description.screenWidth / 2;
+        description.pointerY = description.screenHeight / 2;
+    }
+    if (description.pointerX >= description.screenWidth || description.pointerY >= description.screenHeight)
+    {
+        error = "the pointer lies outside the screen";
+        return false;
+    }
+    return true;
+}
+
+void Sink::write(const char *data, size_t length) const
+{
+    if (text)
+        text->append(data, length);
+    else if (fd >= 0)
+        while (length > 0)
+        {
+            const ssize_t written = ::write(fd, data, length);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return;
+            data += written;
+            length -= (size_t)written;
+        }
+}
+
+Machine &machine() { return *current; }
+bool running() { return current != nullptr; }
+
+void *allocateMemory(size_t size, bool clear)
+{
+    const size_t rounded = (size + 15) & ~(size_t)15;
+    if (size == 0 || size > arenaSize || arenaUsed + rounded + redZone > arenaSize)
+        return nullptr;
+    unsigned char *block = arenaBase + arenaUsed;
+    arenaUsed += rounded + redZone;
+    UNPOISON(block, size);
+    memset(block, clear ? 0 : 0xA5, size);
+    blocks[block] = {size, true};
+    return block;
+}
+
+const MemoryBlock *findBlock(const void *address)
+{
+    auto found = blocks.find(address);
+    return found == blocks.end() ? nullptr : &found->second;
+}
+
+bool releaseMemory(void *address)
+{
+    auto found = blocks.find(address);
+    if (found == blocks.end() || !found->second.live)
+        return false;
+    found->second.live = false;
+    POISON(address, found->second.size);
+    return true;
+}
+
+bool readable(const void *address, size_t length)
+{
+    if (!address || blocks.empty())
+        return false;
+    auto after = blocks.upper_bound(address);
+    if (after == blocks.begin())
+        return false;
+    --after;
+    const auto *start = (const unsigned char *)after->first, *at = (const unsigned char *)address;
+    return after->second.live && at >= start && length <= after->second.size &&
+           (size_t)(at - start) <= after->second.size - length;
+}
+
+std::string nameObject(const void *object, const std::string &kind)
+{
+    Machine &m = machine();
+    auto found = m.names.find(object);
+    if (found != m.names.end())
+        return found->second;
+    const std::string name = kind + "#" + std::to_string(++m.kindCounts[kind]);
+    m.names[object] = name;
+    return name;
+}
+
+std::string nameOf(const void *object)
+{
+    if (!object)
+        return "NULL";
+    if (!current)
+        return "ptr";
+    auto found = current->names.find(object);
+    if (found != current->names.end())
+        return found->second;
+    return "ptr";
+}
+
+void hold(const std::string &kind, const void *object, const std::string &acquiredBy)
+{
+    machine().holds.push_back({kind, object, acquiredBy, true});
+}
+
+bool release(const std::string &kind, const void *object)
+{
+    auto &holds = machine().holds;
+    for (auto hold = holds.rbegin(); hold != holds.rend(); ++hold)
+        if (hold->live && hold->object == object && hold->kind == kind)
+        {
+            hold->live = false;
+            return true;
+        }
+    return false;
+}
+
+bool held(const std::string &kind, const void *object)
+{
+    for (const Hold &hold : machine().holds)
+        if (hold.live && hold.object == object && hold.kind == kind)
+            return true;
+    return false;
+}
+
+void misuse(const std::string &what)
+{
+    Machine &m = machine();
+    ++m.misuses;
+    m.channels.error.write("misuse: " + what + "\n");
+    traceState("misuse: " + what);
+}
+
+void traceState(const std::string &line)
+{
+    if (current && current->channels.trace.enabled())
+        current->channels.trace.write("# " + line + "\n");
+}
+
+void journal(const std::string &line)
+{
+    if (current && current->channels.events.enabled())
+        current->channels.events.write(line + "\n");
+}
+
+bool boot(const Description &description, const Channels &channels, std::string &error)
+{
+    if (current)
+        shutdown();
+    resetArena();
+    current = new Machine;
+    Machine &m = *current;
+    m.description = description;
+    m.channels = channels;
+
+    if (description.display == "x11")
+    {
+        m.backend = makeX11Backend(error);
+        if (!m.backend)
+        {
+            delete current;
+            current = nullptr;
+            return false;
+        }
+    }
+    else
+        m.backend = makeSimulatedBackend(m);
+
+    WORD width = description.screenWidth, height = description.screenHeight;
+    m.backend->screenSize(width, height);
+    m.libraries[ExecLibraryIndex] = makeLibrary("exec.library", 53);
+    m.libraries[DosLibraryIndex] = makeLibrary("dos.library", 53);
+    if (description.intuition.present)
+        m.libraries[IntuitionLibraryIndex] = makeLibrary("intuition.library", description.intuition.version);
+    if (description.workbench.present)
+        m.libraries[WorkbenchLibraryIndex] = makeLibrary("workbench.library", description.workbench.version);
+    if (description.input)
+    {
+        m.inputDevice = (struct Device *)allocateMemory(sizeof(struct Device), true);
+        m.inputDevice->dd_Library.lib_Node.ln_Name = (char *)"input.device";
+        m.inputDevice->dd_Library.lib_Version = 53;
+        nameObject(m.inputDevice, "device");
+        m.inputUnit = (struct Unit *)allocateMemory(sizeof(struct Unit), true);
+        nameObject(m.inputUnit, "unit");
+    }
+
+    m.screen = (struct Screen *)allocateMemory(sizeof(struct Screen), true);
+    m.screen->Width = width;
+    m.screen->Height = height;
+    m.screenName = (char *)allocateMemory(description.pubScreenName.size() + 1, true);
+    strcpy(m.screenName, description.pubScreenName.c_str());
+    m.screen->Title = (UBYTE *)m.screenName;
+    m.screen->DefaultTitle = (UBYTE *)m.screenName;
+    nameObject(m.screen, "screen");
+    m.backend->pointer(m.pointerX, m.pointerY);
+    m.screen->MouseX = m.pointerX;
+    m.screen->MouseY = m.pointerY;
+
+    bootWorkbench(m);
+
+    traceState("boot " + std::string(m.backend->name()) + " screen=\"" + description.pubScreenName + "\" " +
+               std::to_string(width) + "x" + std::to_string(height) + (description.pubScreen ? "" : " not public") +
+               " pointer=" + std::to_string(m.pointerX) + "," + std::to_string(m.pointerY) +
+               " sizes InputEvent=" + std::to_string(sizeof(struct InputEvent)) +
+               " IOStdReq=" + std::to_string(sizeof(struct IOStdReq)) +
+               " IEPointerPixel=" + std::to_string(sizeof(struct IEPointerPixel)));
+    return true;
+}
+
+unsigned shutdown()
+{
+    if (!current)
+        return 0;
+    Machine &m = *current;
+    traceState("pointer " + std::to_string(m.pointerX) + "," + std::to_string(m.pointerY));
+    traceState(m.leftButtonDown ? "button down" : "button up");
+    shutdownWorkbench(m);
+    unsigned leaks = 0;
+    for (const Hold &hold : m.holds)
+        if (hold.live)
+        {
+            ++leaks;
+            const std::string line = "leak: " + hold.kind + " " + nameOf(hold.object) + " acquired by " + hold.acquiredBy;
+            m.channels.error.write(line + "\n");
+            traceState(line);
+        }
+    traceState("shutdown: " + std::to_string(leaks) + (leaks == 1 ? " leak" : " leaks") + ", " +
+               std::to_string(m.misuses) + (m.misuses == 1 ? " misuse" : " misuses"));
+    delete current;
+    current = nullptr;
+    return leaks;
+}
+
+} // namespace hosted

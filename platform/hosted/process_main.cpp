@@ -1,0 +1,7 @@
+/* The host process's entry: the build's start-up runs first, and it calls the program's main. */
+#include "startup.h"
+
+int main(int argc, char **argv)
+{
+    return hosted::startProcess(hosted::buildPersonality, mivora_main, argc, argv);
+}

@@ -1,0 +1,129 @@
+#include "startup.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+namespace hosted
+{
+
+std::string commandLineOf(const std::vector<std::string> &words)
+{
+    std::string line;
+    for (const std::string &word : words)
+    {
+        if (!line.empty())
+            line += ' ';
+        if (!word.empty() && word.find_first_of(" \t\n\"") == std::string::npos)
+        {
+            line += word;
+            continue;
+        }
+        line += '"';
+        for (char c : word)
+        {
+            if (c == '"')
+                line += "*\"";
+            else if (c == '*')
+                line += "**";
+            else if (c == '\n')
+                line += "*N";
+            else
+                line += c;
+        }
+        line += '"';
+    }
+    return line + "\n";
+}
+
+int start(const Personality &personality, ProgramMain program, const RunOptions &options)
+{
+    Description description;
+    std::string error;
+    if (!parseDescription(options.machine, description, error))
+    {
+        options.channels.error.write("Mivora: MIVORA_MACHINE: " + error + "\n");
+        return RETURN_FAIL;
+    }
+    if (!boot(description, options.channels, error))
+    {
+        options.channels.error.write("Mivora: " + error + "\n");
+        return RETURN_FAIL;
+    }
+    Machine &m = machine();
+    m.commandLine = commandLineOf(options.words);
+    if (options.setup)
+        options.setup(m);
+    if (!personality.open(error))
+    {
+        options.channels.error.write("Mivora: " + error + "\n");
+        personality.close();
+        shutdown();
+        return RETURN_FAIL;
+    }
+
+    std::vector<std::string> argumentCopies = options.words;
+    std::vector<char *> argv;
+    static char programName[] = "Mivora";
+    argv.push_back(programName);
+    for (std::string &word : argumentCopies)
+        argv.push_back(&word[0]);
+    argv.push_back(nullptr);
+
+    traceState(std::string("main ") + personality.name);
+    m.faultsArmed = true;
+    const int result = program((int)argv.size() - 1, argv.data());
+    machine().faultsArmed = false;
+    traceState("main returned " + std::to_string(result));
+
+    personality.close();
+    shutdown();
+    return result;
+}
+
+int startProcess(const Personality &personality, ProgramMain program, int argc, char **argv)
+{
+    RunOptions options;
+    const char *description = getenv("MIVORA_MACHINE");
+    options.machine = description ? description : "";
+    for (int i = 1; i < argc; ++i)
+        options.words.push_back(argv[i]);
+    options.channels.console.fd = 1;
+    options.channels.error.fd = 2;
+    options.channels.consoleInputFd = 0;
+
+    int traceFd = -1, eventsFd = -1;
+    const char *trace = getenv("MIVORA_TRACE");
+    if (trace && *trace)
+    {
+        traceFd = strcmp(trace, "-") == 0 ? 2 : open(trace, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (traceFd < 0)
+        {
+            options.channels.error.write(std::string("Mivora: MIVORA_TRACE: cannot write ") + trace + "\n");
+            return RETURN_FAIL;
+        }
+        options.channels.trace.fd = traceFd;
+    }
+    const char *events = getenv("MIVORA_EVENTS");
+    if (events && *events)
+    {
+        eventsFd = open(events, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        if (eventsFd < 0)
+        {
+            options.channels.error.write(std::string("Mivora: MIVORA_EVENTS: cannot write ") + events + "\n");
+            if (traceFd > 2)
+                close(traceFd);
+            return RETURN_FAIL;
+        }
+        options.channels.events.fd = eventsFd;
+    }
+    const int result = start(personality, program, options);
+    if (traceFd > 2)
+        close(traceFd);
+    if (eventsFd > 2)
+        close(eventsFd);
+    return result;
+}
+
+} // namespace hosted

@@ -1,0 +1,54 @@
+/* The start-up that the C library runs before a program's main: it boots the machine from its
+ * description, gives the process its command line and its exec and dos handles, calls main once and
+ * shuts the machine down. Each build adds what its own start-up opens. */
+#ifndef MIVORA_HOSTED_STARTUP_H
+#define MIVORA_HOSTED_STARTUP_H
+
+#include "machine.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace hosted
+{
+
+struct Personality
+{
+    const char *name;
+    /* Provides the exec and dos handles and opens what this build's start-up opens; false, with one
+     * line in `error`, ends the run before main. */
+    bool (*open)(std::string &error);
+    /* Releases what `open` obtained, after main has returned. */
+    void (*close)();
+};
+
+typedef int (*ProgramMain)(int argc, char **argv);
+
+struct RunOptions
+{
+    std::string machine;            /* the description, as in MIVORA_MACHINE */
+    std::vector<std::string> words; /* the command's argument words, as the host shell gives them */
+    Channels channels;
+    std::function<void(Machine &)> setup; /* called after boot, before main (tests) */
+};
+
+/* The platform's command line for host argument words: joined with blanks, a word that is empty or holds
+ * a blank, a tab, a line feed or a double quote quoted the platform's way, and a line feed at the end. */
+std::string commandLineOf(const std::vector<std::string> &words);
+
+/* One run; returns the return code for the host shell (main's, or 20 when the run ends before main). */
+int start(const Personality &personality, ProgramMain program, const RunOptions &options);
+
+/* One run of a host process: the description and channels from MIVORA_MACHINE, MIVORA_TRACE, MIVORA_EVENTS. */
+int startProcess(const Personality &personality, ProgramMain program, int argc, char **argv);
+
+/* Each build's start-up, and the program's main that it calls. */
+extern const Personality buildPersonality;
+
+} // namespace hosted
+
+
+int mivora_main(int argc, char **argv);
+
+#endif

@@ -1,0 +1,198 @@
+#include "trace.h"
+
+#include <stdio.h>
+
+namespace hosted
+{
+
+std::string quoted(const char *text)
+{
+    if (!text)
+        return "NULL";
+    std::string out = "\"";
+    for (const unsigned char *c = (const unsigned char *)text; *c; ++c)
+    {
+        if (*c == '\n')
+            out += "\\n";
+        else if (*c == '"' || *c == '\\')
+            out += std::string("\\") + (char)*c;
+        else if (*c < 0x20 || *c >= 0x7F)
+        {
+            char escaped[8];
+            snprintf(escaped, sizeof escaped, "\\x%02x", *c);
+            out += escaped;
+        }
+        else
+            out += (char)*c;
+        if (out.size() > 200)
+        {
+            out += "...";
+            break;
+        }
+    }
+    return out + "\"";
+}
+
+std::string decimal(long long value) { return std::to_string(value); }
+
+std::string hex(unsigned long long value, int digits)
+{
+    char text[32];
+    snprintf(text, sizeof text, "0x%0*llX", digits, value);
+    return text;
+}
+
+std::string memoryFlags(ULONG flags)
+{
+    static const struct
+    {
+        ULONG flag;
+        const char *name;
+    } known[] = {{MEMF_PUBLIC, "MEMF_PUBLIC"},
+                 {MEMF_PRIVATE, "MEMF_PRIVATE"},
+                 {MEMF_SHARED, "MEMF_SHARED"},
+                 {MEMF_CLEAR, "MEMF_CLEAR"}};
+    if (flags == 0)
+        return "MEMF_ANY";
+    std::string out;
+    ULONG rest = flags;
+    for (const auto &entry : known)
+        if (rest & entry.flag)
+        {
+            out += (out.empty() ? "" : "|") + std::string(entry.name);
+            rest &= ~entry.flag;
+        }
+    if (rest)
+        out += (out.empty() ? "" : "|") + hex(rest);
+    return out;
+}
+
+namespace
+{
+
+enum class Shown
+{
+    Number,
+    Hex,
+    Flags,
+    Object,
+    Boolean
+};
+
+struct TagName
+{
+    Tag tag;
+    const char *name;
+    Shown shown;
+};
+
+const TagName tagNames[] = {
+    {0x80000001u, "AVT_Type", Shown::Flags},
+    {0x80000006u, "AVT_ClearWithValue", Shown::Hex},
+    {0x8000000Au, "ASOIOR_Size", Shown::Number},
+    {0x8000000Bu, "ASOIOR_ReplyPort", Shown::Object},
+    {WBCTRLA_GetSelectedIconList, "WBCTRLA_GetSelectedIconList", Shown::Object},
+    {WBCTRLA_FreeSelectedIconList, "WBCTRLA_FreeSelectedIconList", Shown::Object},
+    {WBCTRLA_ListFilelessIcons, "WBCTRLA_ListFilelessIcons", Shown::Boolean},
+    {ICONSELECTA_FullPathNames, "ICONSELECTA_FullPathNames", Shown::Boolean},
+};
+
+} // namespace
+
+std::string tagList(const struct TagItem *tags)
+{
+    if (!tags)
+        return "NULL";
+    std::string out;
+    for (int i = 0; i < 64; ++i, ++tags)
+    {
+        if (tags->ti_Tag == TAG_END)
+            return out + "TAG_END";
+        const TagName *known = nullptr;
+        for (const TagName &name : tagNames)
+            if (name.tag == tags->ti_Tag)
+                known = &name;
+        const Shown shown = known ? known->shown : Shown::Hex;
+        out += known ? known->name : hex(tags->ti_Tag);
+        out += ", ";
+        switch (shown)
+        {
+        case Shown::Number:
+            out += decimal((long long)(SIPTR)tags->ti_Data);
+            break;
+        case Shown::Hex:
+            out += hex(tags->ti_Data);
+            break;
+        case Shown::Flags:
+            out += memoryFlags((ULONG)tags->ti_Data);
+            break;
+        case Shown::Object:
+            out += nameOf((const void *)tags->ti_Data);
+            break;
+        case Shown::Boolean:
+            out += tags->ti_Data ? "TRUE" : "FALSE";
+            break;
+        }
+        out += ", ";
+    }
+    return out + "...";
+}
+
+Call::Call(Entry entry, std::initializer_list<std::string> arguments)
+{
+    text_ = entryName(entry);
+    text_ += "(";
+    bool first = true;
+    for (const std::string &argument : arguments)
+    {
+        text_ += (first ? "" : ", ") + argument;
+        first = false;
+    }
+    text_ += ")";
+    if (!running())
+        return;
+    Machine &m = machine();
+    const unsigned count = m.faultsArmed ? ++m.callCounts[(int)entry] : 0;
+    if (m.faultsArmed)
+        for (const FaultSpec &fault : m.description.faults)
+            if (fault.entry == entry && fault.nth == count)
+                injected_ = true;
+    ++m.depth;
+}
+
+Call::~Call()
+{
+    if (!finished_)
+        finish("");
+}
+
+void Call::finish(const std::string &result)
+{
+    if (finished_ || !running())
+        return;
+    finished_ = true;
+    Machine &m = machine();
+    std::string line(2 * (m.depth - 1), ' ');
+    line += text_;
+    if (!result.empty())
+        line += " -> " + result;
+    if (injected_)
+        line += " [fault injected]";
+    --m.depth;
+    if (m.depth > 0)
+    {
+        /* Written after the call it was made within. */
+        m.nestedLines.push_back(line);
+        return;
+    }
+    if (m.channels.trace.enabled())
+    {
+        std::string all = line + "\n";
+        for (const std::string &nested : m.nestedLines)
+            all += nested + "\n";
+        m.channels.trace.write(all);
+    }
+    m.nestedLines.clear();
+}
+
+} // namespace hosted

@@ -1,0 +1,239 @@
+/* workbench: the selected-icon list (WorkbenchControl) and selection changes through a hook
+ * (ChangeWorkbenchSelection), over the machine's model of windows and icons. */
+#include "services.h"
+#include "workbench_model.h"
+
+#include <string.h>
+#include <strings.h>
+
+namespace hosted
+{
+
+namespace
+{
+
+/* The process's current directory, which an empty drawer name stands for. */
+const char *const currentDirectory = "SYS:";
+
+std::string baseName(const std::string &path)
+{
+    const size_t cut = path.find_last_of("/:");
+    if (cut == std::string::npos || cut + 1 == path.size())
+        return path;
+    return path.substr(cut + 1);
+}
+
+char *copyString(const std::string &text, std::vector<void *> &blocks)
+{
+    char *copy = (char *)allocateMemory(text.size() + 1, true);
+    memcpy(copy, text.c_str(), text.size() + 1);
+    blocks.push_back(copy);
+    return copy;
+}
+
+long findWindow(const WorkbenchModel &model, const std::string &drawer)
+{
+    for (size_t i = 1; i < model.windows.size(); ++i)
+        if (strcasecmp(model.windows[i].drawer.c_str(), drawer.c_str()) == 0)
+            return (long)i;
+    return -1;
+}
+
+const char *answerName(ULONG answer)
+{
+    switch (answer)
+    {
+    case ISMACTION_Unselect:
+        return "unselect";
+    case ISMACTION_Select:
+        return "select";
+    case ISMACTION_Ignore:
+        return "leave";
+    case ISMACTION_Stop:
+        return "leave, stop";
+    default:
+        return "unknown, left as it is";
+    }
+}
+
+} // namespace
+
+std::string drawerOf(const std::string &path)
+{
+    const char *start = path.c_str();
+    const size_t cut = (size_t)(pathPart(start) - start);
+    if (cut == 0 || cut == path.size())
+        return "";
+    return path.substr(0, cut);
+}
+
+void bootWorkbench(Machine &m)
+{
+    auto *model = new WorkbenchModel;
+    m.workbench = model;
+    auto addWindow = [model](const std::string &drawer) {
+        auto *record = (struct Window *)allocateMemory(64, true);
+        nameObject(record, "window");
+        model->windows.push_back({drawer, record});
+        return model->windows.size() - 1;
+    };
+    addWindow("");
+    for (const IconSpec &icon : m.description.icons)
+    {
+        const std::string drawer = drawerOf(icon.path);
+        long window = drawer.empty() ? 0 : findWindow(*model, drawer);
+        if (window < 0)
+            window = (long)addWindow(drawer);
+        model->icons.push_back({icon.path, icon.selected, (size_t)window});
+    }
+}
+
+void shutdownWorkbench(Machine &m)
+{
+    if (!m.workbench)
+        return;
+    for (const WorkbenchIcon &icon : m.workbench->icons)
+        if (icon.selected)
+            traceState("selected " + icon.path);
+    delete m.workbench;
+    m.workbench = nullptr;
+}
+
+/* WorkbenchControl(NULL, tags): WBCTRLA_GetSelectedIconList stores a List with one Node per selected
+ * icon (ln_Name its full path name), Workbench's until WBCTRLA_FreeSelectedIconList hands it back. */
+BOOL workbenchControl(CONST_STRPTR name, const struct TagItem *tags, Call &call)
+{
+    Machine &m = machine();
+    WorkbenchModel &model = *m.workbench;
+    if (call.injected())
+    {
+        setIoErr(ERROR_NO_FREE_STORE);
+        return FALSE;
+    }
+    if (name && findWindow(model, name) < 0)
+    {
+        setIoErr(ERROR_OBJECT_NOT_FOUND);
+        return FALSE;
+    }
+    for (int i = 0; tags && i < 64 && tags[i].ti_Tag != TAG_END; ++i)
+    {
+        if (tags[i].ti_Tag == WBCTRLA_GetSelectedIconList)
+        {
+            auto **variable = (struct List **)tags[i].ti_Data;
+            if (!variable)
+                continue;
+            if (model.listAsNone)
+            {
+                *variable = nullptr;
+                continue;
+            }
+            std::vector<void *> blocks;
+            auto *list = (struct List *)allocateMemory(sizeof(struct List), true);
+            list->lh_Head = (struct Node *)&list->lh_Tail;
+            list->lh_TailPred = (struct Node *)&list->lh_Head;
+            for (const WorkbenchIcon &icon : model.icons)
+            {
+                if (!icon.selected)
+                    continue;
+                auto *node = (struct Node *)allocateMemory(sizeof(struct Node), true);
+                blocks.push_back(node);
+                node->ln_Name = copyString(icon.path, blocks);
+                node->ln_Succ = (struct Node *)&list->lh_Tail;
+                node->ln_Pred = list->lh_TailPred;
+                list->lh_TailPred->ln_Succ = node;
+                list->lh_TailPred = node;
+            }
+            blocks.push_back(list);
+            nameObject(list, "iconlist");
+            model.lists[list] = blocks;
+            hold("iconlist", list, call.text());
+            *variable = list;
+        }
+        else if (tags[i].ti_Tag == WBCTRLA_FreeSelectedIconList)
+        {
+            auto *list = (struct List *)tags[i].ti_Data;
+            auto found = model.lists.find(list);
+            if (!list)
+                continue;
+            if (found == model.lists.end() || !release("iconlist", list))
+            {
+                misuse("WorkbenchControl: " + nameOf(list) + " is not a list that Workbench handed out");
+                continue;
+            }
+            for (void *block : found->second)
+                releaseMemory(block);
+            model.lists.erase(found);
+        }
+        /* WBCTRLA_ListFilelessIcons and the tags the model does not know change nothing here. */
+    }
+    return TRUE;
+}
+
+/* ChangeWorkbenchSelection(drawer, hook, tags): calls the hook for each icon of that drawer's window (the
+ * root window for none, the current directory for an empty name) and applies its answer: 0 unselect,
+ * 1 select, 2 leave, 3 leave and stop. False, with IoErr, when the window is not open. */
+BOOL changeWorkbenchSelection(CONST_STRPTR name, struct Hook *hook, const struct TagItem *tags, Call &call)
+{
+    Machine &m = machine();
+    WorkbenchModel &model = *m.workbench;
+    if (call.injected())
+    {
+        setIoErr(ERROR_OBJECT_IN_USE);
+        return FALSE;
+    }
+    if (!hook || !hook->h_Entry)
+    {
+        misuse("ChangeWorkbenchSelection: no hook to call");
+        return FALSE;
+    }
+    long window = 0;
+    if (name)
+        window = findWindow(model, *name ? name : currentDirectory);
+    if (window < 0)
+    {
+        setIoErr(ERROR_OBJECT_NOT_FOUND);
+        return FALSE;
+    }
+    bool fullPath = false;
+    for (int i = 0; tags && i < 64 && tags[i].ti_Tag != TAG_END; ++i)
+        if (tags[i].ti_Tag == ICONSELECTA_FullPathNames)
+            fullPath = tags[i].ti_Data != 0;
+
+    std::vector<void *> names;
+    WORD slot = 0;
+    for (WorkbenchIcon &icon : model.icons)
+    {
+        if (icon.window != (size_t)window)
+            continue;
+        struct IconSelectMsg message;
+        memset(&message, 0, sizeof message);
+        message.ism_Length = sizeof message;
+        message.ism_Drawer = (BPTR)window; /* a token for the drawer's lock; the root window has none */
+        message.ism_Name = copyString(fullPath ? icon.path : baseName(icon.path), names);
+        message.ism_Type = drawerOf(icon.path).empty() && icon.path.back() == ':' ? WBDISK : WBPROJECT;
+        message.ism_Selected = icon.selected ? TRUE : FALSE;
+        message.ism_Tags = (struct TagItem *)tags;
+        message.ism_DrawerWindow = model.windows[(size_t)window].record;
+        message.ism_ParentWindow = model.windows[0].record;
+        message.ism_Left = (WORD)(16 + 80 * (slot % 8));
+        message.ism_Top = (WORD)(16 + 64 * (slot / 8));
+        message.ism_Width = 64;
+        message.ism_Height = 48;
+        ++slot;
+        const ULONG answer = hook->h_Entry(hook, nullptr, &message);
+        m.nestedLines.push_back(std::string(2 * m.depth, ' ') + "h_Entry(" + nameOf(hook) + ", NULL, " +
+                                quoted(message.ism_Name) + (icon.selected ? " selected" : " not selected") +
+                                ") -> " + decimal(answer) + " (" + answerName(answer) + ")");
+        if (answer == ISMACTION_Unselect)
+            icon.selected = false;
+        else if (answer == ISMACTION_Select)
+            icon.selected = true;
+        else if (answer == ISMACTION_Stop)
+            break;
+    }
+    for (void *block : names)
+        releaseMemory(block);
+    return TRUE;
+}
+
+} // namespace hosted
