@@ -44,12 +44,12 @@ struct WorkbenchIFace *IWorkbench = NULL;
 struct Hook hookunSelectWorkbench;
 #endif
 
-static int Initialize(void);
-static void DeInitialize(void);
-static void Mivora(LONG X, LONG Y);
-static void actionClick(void);
+int Initialize(void);
+void DeInitialize(void);
+void Mivora(LONG X, LONG Y);
+void actionClick(void);
 #if defined(__amigaos4__)
-static void actionUnSelect(void);
+void actionUnSelect(void);
 #endif
 
 int main(int argc, char **argv)
@@ -124,7 +124,7 @@ int main(int argc, char **argv)
 
 /* Opens intuition.library and workbench.library (and on AmigaOS 4 their main interfaces); every
  * request is made, one line printed for each that fails. */
-static int Initialize(void)
+int Initialize(void)
 {
     int res = 1;
 
@@ -171,7 +171,7 @@ static int Initialize(void)
     return res;
 }
 
-static void DeInitialize(void)
+void DeInitialize(void)
 {
 #if defined(__amigaos4__)
     if (IIntuition)
@@ -192,7 +192,7 @@ static void DeInitialize(void)
 
 /* Places the pointer at X, Y on the default public screen; a negative value keeps the current position
  * on that axis. The screen stays locked only around the one write. */
-static void Mivora(LONG X, LONG Y)
+void Mivora(LONG X, LONG Y)
 {
     struct MsgPort *InputMP;
     struct InputEvent *FakeEvent;
@@ -327,7 +327,7 @@ static void Mivora(LONG X, LONG Y)
 }
 
 /* One click of the left button: a press, then a release, through the same record and request. */
-static void actionClick(void)
+void actionClick(void)
 {
     struct MsgPort *InputMP;
     struct InputEvent *FakeEvent;
@@ -446,7 +446,7 @@ static ULONG HookEntry(struct Hook *hook, APTR object, APTR message)
 
 /* Clears the icon selection: each drawer window that holds a selected icon, once per such icon, then
  * the root window. */
-static void actionUnSelect(void)
+void actionUnSelect(void)
 {
     struct List *selectIcons = NULL;
     struct Node *nodeIcon;

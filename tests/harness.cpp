@@ -1,1 +1,314 @@
+#include "harness.h"
 
+#include "records.h"
+
+#include <sstream>
+
+namespace mt
+{
+
+std::vector<std::string> lines(const std::string &text)
+{
+    std::vector<std::string> out;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        out.push_back(line);
+    return out;
+}
+
+namespace
+{
+
+Result runWith(hosted::ProgramMain program, const std::string &machine, const std::vector<std::string> &words,
+               const std::function<void(hosted::Machine &)> &setup, const std::string &input)
+{
+    Result result;
+    hosted::RunOptions options;
+    options.machine = machine;
+    options.words = words;
+    options.channels.console.text = &result.console;
+    options.channels.error.text = &result.error;
+    options.channels.trace.text = &result.trace;
+    options.channels.events.text = &result.events;
+    options.channels.consoleInput = &input;
+    options.channels.namesOut = &result.addresses;
+    options.setup = setup;
+    result.rc = hosted::start(hosted::buildPersonality, program, options);
+    return result;
+}
+
+} // namespace
+
+Result run(const std::string &machine, const std::vector<std::string> &words,
+           const std::function<void(hosted::Machine &)> &setup, const std::string &input)
+{
+    return runWith(mivora_main, machine, words, setup, input);
+}
+
+Result runProgram(hosted::ProgramMain program, const std::string &machine)
+{
+    return runWith(program, machine, {}, {}, "");
+}
+
+std::vector<std::string> Result::mainCalls() const
+{
+    std::vector<std::string> out;
+    bool inMain = false;
+    for (const std::string &line : lines(trace))
+    {
+        if (line.rfind("# main returned", 0) == 0)
+            break;
+        if (line.rfind("# main ", 0) == 0)
+            inMain = true;
+        else if (inMain && line.rfind("# ", 0) != 0)
+            out.push_back(line);
+    }
+    return out;
+}
+
+std::vector<std::string> Result::actionCalls() const
+{
+    static const char *const setup[] = {"AllocDosObject(", "ReadArgs(",    "FreeArgs(",     "FreeDosObject(",
+                                        "OpenLibrary(",    "GetInterface(", "DropInterface(", "CloseLibrary(",
+                                        "puts(",           "printf("};
+    std::vector<std::string> out;
+    for (const std::string &line : mainCalls())
+    {
+        bool skip = false;
+        for (const char *prefix : setup)
+            skip = skip || line.rfind(prefix, 0) == 0;
+        if (!skip)
+            out.push_back(line);
+    }
+    return out;
+}
+
+std::vector<std::string> Result::eventLines() const { return lines(events); }
+
+std::vector<std::string> Result::stateLines() const
+{
+    std::vector<std::string> out;
+    for (const std::string &line : lines(trace))
+        if (line.rfind("# ", 0) == 0)
+            out.push_back(line.substr(2));
+    return out;
+}
+
+::testing::AssertionResult sameSequence(const std::vector<std::string> &expected, const std::vector<std::string> &actual)
+{
+    const size_t common = std::min(expected.size(), actual.size());
+    for (size_t i = 0; i < common; ++i)
+        if (expected[i] != actual[i])
+            return ::testing::AssertionFailure() << "call " << i << " differs\n  expected: " << expected[i]
+                                                 << "\n  actual:   " << actual[i];
+    if (expected.size() > common)
+        return ::testing::AssertionFailure() << "call " << common << " is missing: " << expected[common];
+    if (actual.size() > common)
+        return ::testing::AssertionFailure() << "call " << common << " is spurious: " << actual[common];
+    return ::testing::AssertionSuccess();
+}
+
+namespace
+{
+
+const char *const injected = " [fault injected]";
+
+std::string n(const char *kind, int number) { return std::string(kind) + "#" + std::to_string(number); }
+
+} // namespace
+
+std::string Expect::printed(const std::string &line)
+{
+    std::string shown;
+    for (char c : line)
+        shown += c == '\n' ? std::string("\\n") : std::string(1, c);
+    const std::string length = std::to_string(line.size());
+    if (amigaos4)
+        return "Printf(\"" + shown + "\") -> " + length;
+    return "VPrintf(\"" + shown + "\", args) -> " + length;
+}
+
+std::string Expect::port(bool fails)
+{
+    const std::string result = fails ? std::string("NULL") + injected : n("port", ++ports);
+    return (amigaos4 ? "AllocSysObjectTags(ASOT_PORT, TAG_END) -> " : "CreateMsgPort() -> ") + result;
+}
+
+std::string Expect::allocate(size_t size, bool fails)
+{
+    const std::string result = fails ? std::string("NULL") + injected : n("mem", ++memory);
+    if (amigaos4)
+        return "AllocVecTags(" + std::to_string(size) + ", AVT_Type, MEMF_SHARED, TAG_END) -> " + result;
+    return "AllocMem(" + std::to_string(size) + ", MEMF_PUBLIC) -> " + result;
+}
+
+std::string Expect::request(int replyPort, bool fails)
+{
+    const std::string result = fails ? std::string("NULL") + injected : n("ioreq", ++requests);
+    const std::string size = std::to_string(sizeof(struct IOStdReq));
+    if (amigaos4)
+        return "AllocSysObjectTags(ASOT_IOREQUEST, ASOIOR_Size, " + size + ", ASOIOR_ReplyPort, " +
+               n("port", replyPort) + ", TAG_END) -> " + result;
+    return "CreateIORequest(" + n("port", replyPort) + ", " + size + ") -> " + result;
+}
+
+std::string Expect::openDevice(int ioreq, bool fails)
+{
+    return "OpenDevice(\"input.device\", 0, " + n("ioreq", ioreq) + ", 0) -> " +
+           (fails ? std::string("-1") + injected : std::string("0"));
+}
+
+void Expect::move(int failAt)
+{
+    const size_t eventSize = sizeof(struct InputEvent), pixelSize = sizeof(struct IEPointerPixel);
+    static const char *const lineFor[] = {"",
+                                          "Error: Could not create message port\n",
+                                          "Error: Could not allocate memory for FakeEvent\n",
+                                          "Error: Could not allocate memory for NeoPix\n",
+                                          "Error: Could not create IORequest\n",
+                                          "Error: Could not open input.device\n",
+                                          "Could not get pointer to screen\n"};
+    std::vector<std::string> releases;
+    int step = 0;
+    auto fails = [&](int at) { return failAt == at; };
+
+    calls.push_back(port(fails(1)));
+    if (!fails(1))
+    {
+        const int myPort = ports;
+        releases.push_back(amigaos4 ? "FreeSysObject(ASOT_PORT, " + n("port", myPort) + ")"
+                                    : "DeleteMsgPort(" + n("port", myPort) + ")");
+        step = 2;
+        calls.push_back(allocate(eventSize, fails(2)));
+        if (!fails(2))
+        {
+            const int event = memory;
+            releases.push_back(amigaos4 ? "FreeVec(" + n("mem", event) + ")"
+                                        : "FreeMem(" + n("mem", event) + ", " + std::to_string(eventSize) + ")");
+            step = 3;
+            calls.push_back(allocate(pixelSize, fails(3)));
+            if (!fails(3))
+            {
+                const int pixel = memory;
+                releases.push_back(amigaos4 ? "FreeVec(" + n("mem", pixel) + ")"
+                                            : "FreeMem(" + n("mem", pixel) + ", " + std::to_string(pixelSize) + ")");
+                step = 4;
+                calls.push_back(request(myPort, fails(4)));
+                if (!fails(4))
+                {
+                    const int ioreq = requests;
+                    releases.push_back(amigaos4 ? "FreeSysObject(ASOT_IOREQUEST, " + n("ioreq", ioreq) + ")"
+                                                : "DeleteIORequest(" + n("ioreq", ioreq) + ")");
+                    step = 5;
+                    calls.push_back(openDevice(ioreq, fails(5)));
+                    if (!fails(5))
+                    {
+                        releases.push_back("CloseDevice(" + n("ioreq", ioreq) + ")");
+                        step = 6;
+                        calls.push_back(std::string("LockPubScreen(NULL) -> ") +
+                                        (fails(6) ? std::string("NULL") + injected : "screen#1"));
+                        if (!fails(6))
+                        {
+                            calls.push_back("DoIO(" + n("ioreq", ioreq) + "{io_Command=11, io_Length=" +
+                                            std::to_string(eventSize) + ", io_Data=" + n("mem", event) + "}) -> 0");
+                            releases.push_back("UnlockPubScreen(NULL, screen#1)");
+                            step = 0;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    else
+        step = 1;
+    if (step)
+        calls.push_back(printed(lineFor[step]));
+    calls.insert(calls.end(), releases.rbegin(), releases.rend());
+}
+
+void Expect::click(int failAt)
+{
+    const size_t eventSize = sizeof(struct InputEvent);
+    static const char *const lineFor[] = {"", "Error: Could not create message port\n",
+                                          "Error: Could not allocate memory for FakeEvent\n",
+                                          "Error: Could not create IORequest\n", "Error: Could not open input.device\n"};
+    std::vector<std::string> releases;
+    int step = 1;
+    auto fails = [&](int at) { return failAt == at; };
+    calls.push_back(port(fails(1)));
+    if (!fails(1))
+    {
+        const int myPort = ports;
+        releases.push_back(amigaos4 ? "FreeSysObject(ASOT_PORT, " + n("port", myPort) + ")"
+                                    : "DeleteMsgPort(" + n("port", myPort) + ")");
+        step = 2;
+        calls.push_back(allocate(eventSize, fails(2)));
+        if (!fails(2))
+        {
+            const int event = memory;
+            releases.push_back(amigaos4 ? "FreeVec(" + n("mem", event) + ")"
+                                        : "FreeMem(" + n("mem", event) + ", " + std::to_string(eventSize) + ")");
+            step = 3;
+            calls.push_back(request(myPort, fails(3)));
+            if (!fails(3))
+            {
+                const int ioreq = requests;
+                releases.push_back(amigaos4 ? "FreeSysObject(ASOT_IOREQUEST, " + n("ioreq", ioreq) + ")"
+                                            : "DeleteIORequest(" + n("ioreq", ioreq) + ")");
+                step = 4;
+                calls.push_back(openDevice(ioreq, fails(4)));
+                if (!fails(4))
+                {
+                    const std::string doIO = "DoIO(" + n("ioreq", ioreq) + "{io_Command=" + (amigaos4 ? "24" : "11") +
+                                             ", io_Length=" + std::to_string(eventSize) + ", io_Data=" + n("mem", event) +
+                                             "}) -> 0";
+                    calls.push_back(doIO);
+                    calls.push_back(doIO);
+                    releases.push_back("CloseDevice(" + n("ioreq", ioreq) + ")");
+                    step = 0;
+                }
+            }
+        }
+    }
+    if (step)
+        calls.push_back(printed(lineFor[step]));
+    calls.insert(calls.end(), releases.rbegin(), releases.rend());
+}
+
+std::string moveEventFields(int x, int y)
+{
+    return "command=11 class=0x13 subclass=0x01 code=0x00FF qualifier=0x0000 screen=\"Workbench\" x=" +
+           std::to_string(x) + " y=" + std::to_string(y);
+}
+
+std::string clickEventFields(bool release)
+{
+    return std::string("command=") + (amigaos4 ? "24" : "11") + " class=0x02 subclass=0x00 code=" +
+           (release ? "0x00E8 qualifier=0xC000" : "0x0068 qualifier=0x0000") + " x=0 y=0";
+}
+
+std::string fieldsOf(const std::string &eventLine) { return eventLine.substr(0, eventLine.find(" bytes=")); }
+
+std::string bytesOf(const std::string &eventLine)
+{
+    const size_t at = eventLine.find(" bytes=");
+    return at == std::string::npos ? "" : eventLine.substr(at + 7);
+}
+
+Layout &Layout::put(unsigned long long value, size_t size)
+{
+    static const char digits[] = "0123456789abcdef";
+    for (size_t i = 0; i < size; ++i)
+    {
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        const unsigned byte = (unsigned)(value >> (8 * (size - 1 - i))) & 0xFF;
+#else
+        const unsigned byte = (unsigned)(value >> (8 * i)) & 0xFF;
+#endif
+        hex += digits[byte >> 4];
+        hex += digits[byte & 15];
+    }
+    return *this;
+}
+
+} // namespace mt

@@ -1,1 +1,245 @@
+/* The click: its acquisitions and releases, the press and the release, and input.device's rules. */
+#include "harness.h"
 
+#include "input_stream.h"
+#include "services.h"
+
+using mt::amigaos4;
+
+namespace
+{
+
+std::string clickBytes(bool release)
+{
+    mt::Layout layout;
+    layout.address(0)                    /* ie_NextEvent */
+        .u8(0x02)                        /* ie_Class */
+        .u8(0x00)                        /* ie_SubClass */
+        .u16(release ? 0x00E8 : 0x0068)  /* ie_Code */
+        .u16(release ? 0xC000 : 0x0000)  /* ie_Qualifier */
+        .address(0)                      /* ie_position, written whole */
+        .u32(0)                          /* ie_TimeStamp.Seconds */
+        .u32(0);                         /* ie_TimeStamp.Microseconds */
+    return layout.hex;
+}
+
+struct JournalCase
+{
+    std::vector<std::string> words;
+    bool moves;
+    int clicks;
+};
+
+class ClickJournal : public ::testing::TestWithParam<JournalCase>
+{
+};
+
+TEST_P(ClickJournal, WritesPressThenReleasePerClickAfterTheMove)
+{
+    const JournalCase &c = GetParam();
+    const mt::Result r = mt::run("", c.words);
+    const std::vector<std::string> events = r.eventLines();
+    ASSERT_EQ((c.moves ? 1u : 0u) + 2u * (unsigned)c.clicks, events.size()) << r.events;
+    size_t at = 0;
+    if (c.moves)
+    {
+        EXPECT_EQ(mt::moveEventFields(10, 20), mt::fieldsOf(events[at++]));
+    }
+    for (int click = 0; click < c.clicks; ++click)
+        for (bool release : {false, true})
+        {
+            SCOPED_TRACE(at);
+            EXPECT_EQ(mt::clickEventFields(release), mt::fieldsOf(events[at]));
+            EXPECT_EQ(clickBytes(release), mt::bytesOf(events[at]));
+            ++at;
+        }
+    mt::Expect expect;
+    if (c.moves)
+        expect.move(0);
+    for (int click = 0; click < c.clicks; ++click)
+        expect.click(0);
+    EXPECT_TRUE(mt::sameSequence(expect.calls, r.actionCalls()));
+    EXPECT_EQ("", r.console);
+    EXPECT_EQ("", r.error);
+    const std::vector<std::string> state = r.stateLines();
+    EXPECT_NE(state.end(), std::find(state.begin(), state.end(), "button up"));
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, ClickJournal,
+                         ::testing::Values(JournalCase{{"CLICK"}, false, 1}, JournalCase{{"DOUBLECLICK"}, false, 2},
+                                           JournalCase{{"CLICK", "DOUBLECLICK"}, false, 3},
+                                           JournalCase{{"DOUBLECLICK", "X=10", "Y=20"}, true, 2},
+                                           JournalCase{{"Y=20", "CLICK", "X=10"}, true, 1}));
+
+struct ClickFailure
+{
+    const char *amigaos4Fault;
+    const char *morphosFault;
+    int failAt;
+    const char *line;
+};
+
+class ClickFailures : public ::testing::TestWithParam<ClickFailure>
+{
+};
+
+TEST_P(ClickFailures, PrintOneLineThenReleaseInReverse)
+{
+    const ClickFailure &c = GetParam();
+    const mt::Result r = mt::run(amigaos4 ? c.amigaos4Fault : c.morphosFault, {"CLICK"});
+    mt::Expect expect;
+    expect.click(c.failAt);
+    EXPECT_TRUE(mt::sameSequence(expect.calls, r.actionCalls()));
+    EXPECT_EQ(c.line, r.console);
+    EXPECT_TRUE(r.events.empty());
+    EXPECT_EQ("", r.error);
+    EXPECT_EQ(0, r.rc);
+}
+
+TEST_P(ClickFailures, TheSecondClickOfADoubleClickStillRuns)
+{
+    const ClickFailure &c = GetParam();
+    const mt::Result r = mt::run(amigaos4 ? c.amigaos4Fault : c.morphosFault, {"DOUBLECLICK"});
+    mt::Expect expect;
+    expect.click(c.failAt);
+    expect.click(0);
+    EXPECT_TRUE(mt::sameSequence(expect.calls, r.actionCalls()));
+    EXPECT_EQ(c.line, r.console);
+    ASSERT_EQ(2u, r.eventLines().size());
+    EXPECT_EQ("", r.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachAcquisition, ClickFailures,
+    ::testing::Values(
+        ClickFailure{"fail=AllocSysObjectTags:1", "fail=CreateMsgPort", 1, "Error: Could not create message port\n"},
+        ClickFailure{"fail=AllocVecTags:1", "fail=AllocMem:1", 2, "Error: Could not allocate memory for FakeEvent\n"},
+        ClickFailure{"fail=AllocSysObjectTags:2", "fail=CreateIORequest", 3, "Error: Could not create IORequest\n"},
+        ClickFailure{"fail=OpenDevice", "fail=OpenDevice", 4, "Error: Could not open input.device\n"}));
+
+TEST(Click, EveryClickFailingPrintsOneLineEach)
+{
+    const mt::Result r = mt::run("input=none", {"CLICK", "DOUBLECLICK"});
+    const std::string line = "Error: Could not open input.device\n";
+    EXPECT_EQ(line + line + line, r.console);
+    EXPECT_TRUE(r.events.empty());
+    EXPECT_EQ("", r.error);
+    EXPECT_EQ(0, r.rc);
+    const mt::Result both = mt::run("fail=OpenDevice:1 fail=OpenDevice:2", {"DOUBLECLICK"});
+    EXPECT_EQ(line + line, both.console);
+}
+
+TEST(Click, ARefusedPressIsStillFollowedByTheRelease)
+{
+    const mt::Result r = mt::run("fail=DoIO:1", {"CLICK"});
+    EXPECT_EQ("", r.console);
+    ASSERT_EQ(1u, r.eventLines().size());
+    EXPECT_EQ(mt::clickEventFields(true), mt::fieldsOf(r.eventLines()[0]));
+    EXPECT_EQ("", r.error);
+
+    const mt::Result refusedRelease = mt::run("fail=DoIO:2", {"CLICK"});
+    const std::vector<std::string> state = refusedRelease.stateLines();
+    EXPECT_NE(state.end(), std::find(state.begin(), state.end(), "button down"))
+        << "the machine keeps the button's state from the events it received";
+}
+
+/* input.device itself, called directly on a booted machine. */
+class InputDevice : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        hosted::Channels channels;
+        channels.events.text = &journal;
+        channels.error.text = &error;
+        std::string problem;
+        ASSERT_TRUE(hosted::boot(hosted::Description(), channels, problem)) << problem;
+        port = hosted::createMsgPort(call);
+        request = (struct IOStdReq *)hosted::createIORequest(port, sizeof(struct IOStdReq), call);
+        ASSERT_EQ(0, hosted::openDevice("input.device", 0, (struct IORequest *)request, 0, call));
+        events = (struct InputEvent *)hosted::allocMem(2 * sizeof(struct InputEvent), MEMF_CLEAR, call);
+    }
+    void TearDown() override
+    {
+        hosted::freeMem(events, 2 * sizeof(struct InputEvent));
+        hosted::closeDevice((struct IORequest *)request);
+        hosted::deleteIORequest((struct IORequest *)request);
+        hosted::deleteMsgPort(port);
+        EXPECT_EQ(0u, hosted::shutdown());
+        EXPECT_EQ("", error);
+    }
+    LONG write(UWORD command, ULONG length)
+    {
+        request->io_Command = command;
+        request->io_Data = events;
+        request->io_Length = length;
+        hosted::Call doIO(hosted::Entry::DoIO, {});
+        return hosted::doIO((struct IORequest *)request, doIO);
+    }
+
+    hosted::Call call{hosted::Entry::AllocMem, {}};
+    std::string journal, error;
+    struct MsgPort *port = nullptr;
+    struct IOStdReq *request = nullptr;
+    struct InputEvent *events = nullptr;
+};
+
+TEST_F(InputDevice, StampsTheTimeAndDoesNotLeaveTheRecordAsItWas)
+{
+    events[0].ie_Class = IECLASS_RAWMOUSE;
+    events[0].ie_Code = IECODE_LBUTTON;
+    ASSERT_EQ(0, write(IND_ADDEVENT, sizeof(struct InputEvent)));
+    EXPECT_NE(0, events[0].ie_SubClass);
+    EXPECT_NE(0u, events[0].ie_TimeStamp.Seconds + events[0].ie_TimeStamp.Microseconds);
+    EXPECT_TRUE(hosted::machine().leftButtonDown);
+}
+
+TEST_F(InputDevice, AddEventTakesRawKeyAndRawMouseEventsOnly)
+{
+    const struct
+    {
+        UWORD command;
+        UBYTE firstClass, secondClass;
+        ULONG length;
+        LONG error;
+    } cases[] = {
+        {IND_ADDEVENT, IECLASS_RAWMOUSE, 0, sizeof(struct InputEvent), 0},
+        {IND_ADDEVENT, IECLASS_RAWKEY, 0, sizeof(struct InputEvent), 0},
+        {IND_ADDEVENT, IECLASS_RAWMOUSE, IECLASS_RAWMOUSE, 2 * sizeof(struct InputEvent), 0},
+        {IND_ADDEVENT, IECLASS_NEWPOINTERPOS, 0, sizeof(struct InputEvent), IOERR_NOCMD},
+        {IND_ADDEVENT, IECLASS_RAWMOUSE, IECLASS_RAWKEY, 2 * sizeof(struct InputEvent), IOERR_NOCMD},
+        {IND_ADDEVENT, IECLASS_RAWMOUSE, 0, sizeof(struct InputEvent) + 1, IOERR_BADLENGTH},
+        {IND_ADDEVENT, IECLASS_RAWMOUSE, 0, 0, IOERR_BADLENGTH},
+        {IND_WRITEEVENT, IECLASS_RAWMOUSE, 0, sizeof(struct InputEvent), 0},
+        {IND_WRITEEVENT, IECLASS_RAWMOUSE, 0, 2 * sizeof(struct InputEvent), IOERR_BADLENGTH},
+        {CMD_READ, IECLASS_RAWMOUSE, 0, sizeof(struct InputEvent), IOERR_NOCMD},
+        {IND_ADDEVENT, IECLASS_RAWMOUSE, 0, 3 * sizeof(struct InputEvent), IOERR_BADADDRESS},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
+    {
+        SCOPED_TRACE(i);
+        memset(events, 0, 2 * sizeof(struct InputEvent));
+        events[0].ie_Class = cases[i].firstClass;
+        events[1].ie_Class = cases[i].secondClass;
+        journal.clear();
+        EXPECT_EQ(cases[i].error, write(cases[i].command, cases[i].length));
+        EXPECT_EQ(cases[i].error, request->io_Error);
+        EXPECT_EQ(cases[i].error ? 0u : cases[i].length / sizeof(struct InputEvent), mt::lines(journal).size());
+    }
+}
+
+TEST_F(InputDevice, RelativeRawMouseMovesThePointer)
+{
+    events[0].ie_Class = IECLASS_RAWMOUSE;
+    events[0].ie_Code = IECODE_NOBUTTON;
+    events[0].ie_Qualifier = IEQUALIFIER_RELATIVEMOUSE;
+    events[0].ie_position.ie_xy.ie_x = -12;
+    events[0].ie_position.ie_xy.ie_y = 5;
+    ASSERT_EQ(0, write(IND_WRITEEVENT, sizeof(struct InputEvent)));
+    EXPECT_EQ(500, hosted::machine().pointerX);
+    EXPECT_EQ(389, hosted::machine().screen->MouseY);
+    EXPECT_EQ("command=11 class=0x02 subclass=0x00 code=0x00FF qualifier=0x8000 x=-12 y=5",
+              mt::fieldsOf(mt::lines(journal).at(0)));
+}
+
+} // namespace

@@ -339,6 +339,18 @@ struct RDArgs *readArgs(CONST_STRPTR templ, IPTR *slots, struct RDArgs *rdargs, 
     return rdargs;
 }
 
+bool templateItemKinds(CONST_STRPTR templ, std::vector<TemplateItemKind> &kinds)
+{
+    std::vector<TemplateItem> items;
+    if (!templ || !parseTemplate(templ, items))
+        return false;
+    for (const TemplateItem &item : items)
+        kinds.push_back(item.number     ? TemplateItemKind::Number
+                        : item.isSwitch ? TemplateItemKind::Switch
+                                        : TemplateItemKind::Text);
+    return true;
+}
+
 void freeArgs(struct RDArgs *rdargs)
 {
     if (!rdargs)

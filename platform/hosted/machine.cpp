@@ -523,6 +523,9 @@ unsigned shutdown()
             m.channels.error.write(line + "\n");
             traceState(line);
         }
+    if (m.channels.namesOut)
+        for (const auto &name : m.names)
+            (*m.channels.namesOut)[name.second] = (uintptr_t)name.first;
     traceState("shutdown: " + std::to_string(leaks) + (leaks == 1 ? " leak" : " leaks") + ", " +
                std::to_string(m.misuses) + (m.misuses == 1 ? " misuse" : " misuses"));
     delete current;

@@ -82,6 +82,8 @@ struct Channels
     Sink events;
     int consoleInputFd = 0;
     const std::string *consoleInput = nullptr;
+    /* Where shutdown leaves the names it gave, name to address (tests). */
+    std::map<std::string, uintptr_t> *namesOut = nullptr;
 };
 
 /* A resource that a caller holds until it hands it back; what is still held at shutdown is a leak. */

@@ -37,6 +37,13 @@ APTR allocDosObject(ULONG type, Call &call);
 void freeDosObject(ULONG type, APTR object);
 struct RDArgs *readArgs(CONST_STRPTR templ, IPTR *slots, struct RDArgs *rdargs, Call &call);
 void freeArgs(struct RDArgs *rdargs);
+enum class TemplateItemKind
+{
+    Number,
+    Switch,
+    Text
+};
+bool templateItemKinds(CONST_STRPTR templ, std::vector<TemplateItemKind> &kinds);
 STRPTR pathPart(CONST_STRPTR path);
 LONG strToLong(CONST_STRPTR text, LONG *value);
 /* Formats as RawDoFmt does: arguments packed in a stream (WORD without `l`, LONG with it, addresses). */

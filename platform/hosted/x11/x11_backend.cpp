@@ -1,7 +1,9 @@
 /* The X11 backend: the machine's input stream delivered to the X server that DISPLAY names, through
  * the XTest extension. Loaded only when a description asks for display=x11. Each event waits for the
  * server (a round trip), so the order of events holds across runs. */
-#include "input_stream.h"
+#include "input_backend.h"
+
+#include <string>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -17,27 +19,27 @@ class X11Backend : public hosted::InputBackend
     X11Backend(Display *display) : display_(display), screen_(DefaultScreen(display)) {}
     ~X11Backend() override { XCloseDisplay(display_); }
     const char *name() const override { return "x11"; }
-    void screenSize(WORD &width, WORD &height) override
+    void screenSize(int16_t &width, int16_t &height) override
     {
-        width = (WORD)DisplayWidth(display_, screen_);
-        height = (WORD)DisplayHeight(display_, screen_);
+        width = (int16_t)DisplayWidth(display_, screen_);
+        height = (int16_t)DisplayHeight(display_, screen_);
     }
-    void pointer(WORD &x, WORD &y) override
+    void pointer(int16_t &x, int16_t &y) override
     {
         Window root, child;
         int rootX = 0, rootY = 0, windowX, windowY;
         unsigned int mask;
         XQueryPointer(display_, RootWindow(display_, screen_), &root, &child, &rootX, &rootY, &windowX, &windowY,
                       &mask);
-        x = (WORD)rootX;
-        y = (WORD)rootY;
+        x = (int16_t)rootX;
+        y = (int16_t)rootY;
     }
-    void moveTo(WORD x, WORD y) override
+    void moveTo(int16_t x, int16_t y) override
     {
         XTestFakeMotionEvent(display_, screen_, x, y, CurrentTime);
         XSync(display_, False);
     }
-    void moveBy(WORD dx, WORD dy) override
+    void moveBy(int16_t dx, int16_t dy) override
     {
         XTestFakeRelativeMotionEvent(display_, dx, dy, CurrentTime);
         XSync(display_, False);

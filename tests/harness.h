@@ -1,0 +1,99 @@
+/* Runs the tool in-process through the build's start-up on a described machine, and gives back what a
+ * user would see: console bytes, standard error, trace, event journal and return code. */
+#ifndef MIVORA_TESTS_HARNESS_H
+#define MIVORA_TESTS_HARNESS_H
+
+#include "machine.h"
+#include "startup.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+/* The tool's routines, for the cases that call them directly. */
+int Initialize(void);
+void DeInitialize(void);
+void Mivora(LONG X, LONG Y);
+void actionClick(void);
+
+namespace mt
+{
+
+#if defined(__amigaos4__)
+constexpr bool amigaos4 = true;
+#else
+constexpr bool amigaos4 = false;
+#endif
+
+struct Result
+{
+    int rc = -1;
+    std::string console, error, trace, events;
+    std::map<std::string, uintptr_t> addresses; /* object name -> address, as the run named them */
+
+    /* Trace lines that are calls (not machine state), from the program's main on, and up to its return. */
+    std::vector<std::string> mainCalls() const;
+    /* The calls of the actions alone: main's calls less the parse and the library setup and release. */
+    std::vector<std::string> actionCalls() const;
+    std::vector<std::string> eventLines() const;
+    std::vector<std::string> stateLines() const;
+};
+
+Result run(const std::string &machine, const std::vector<std::string> &words,
+           const std::function<void(hosted::Machine &)> &setup = {}, const std::string &input = "");
+/* The same, with another program in place of the tool's main. */
+Result runProgram(hosted::ProgramMain program, const std::string &machine = "");
+
+
+std::vector<std::string> lines(const std::string &text);
+
+/* Compares call sequences and names the first place they differ. */
+::testing::AssertionResult sameSequence(const std::vector<std::string> &expected,
+                                        const std::vector<std::string> &actual);
+
+/* The calls the tool makes in this build, written the way the trace shows them, numbering objects as
+ * the machine does (a failed acquisition takes no number). */
+class Expect
+{
+  public:
+    std::vector<std::string> calls;
+
+    /* `failAt`: which acquisition fails, counting from 1 in the order of the routine; 0 for none. */
+    void move(int failAt);
+    void click(int failAt);
+
+    static std::string printed(const std::string &line);
+
+  private:
+    int ports = 0, memory = 0, requests = 0;
+    std::string port(bool fails);
+    std::string allocate(size_t size, bool fails);
+    std::string request(int port, bool fails);
+    std::string openDevice(int request, bool fails);
+};
+
+/* The journal line of the pointer move and of the press and the release, as the device receives them. */
+std::string moveEventFields(int x, int y);
+std::string clickEventFields(bool release);
+/* The fields part of an event line (everything before " bytes="). */
+std::string fieldsOf(const std::string &eventLine);
+std::string bytesOf(const std::string &eventLine);
+
+/* A record written out field by field, in the order and widths of the platform's layout, in this CPU's
+ * byte order and address width: on the platform's 32-bit big-endian CPU, exactly the platform's bytes. */
+struct Layout
+{
+    std::string hex;
+    Layout &u8(unsigned value) { return put(value, 1); }
+    Layout &u16(unsigned value) { return put(value, 2); }
+    Layout &u32(unsigned long value) { return put(value, 4); }
+    Layout &address(uintptr_t value) { return put(value, sizeof(void *)); }
+    Layout &put(unsigned long long value, size_t size);
+};
+
+} // namespace mt
+
+#endif
