@@ -147,7 +147,8 @@ int Initialize(void)
         puts("Unable to acquire IWorkbench Interface");
         res = 0;
     }
-    IIntuition = (struct IntuitionIFace *)IExec->GetInterface((struct Library *)IntuitionBase, "main", 1, NULL);
+    IIntuition =
+        (struct IntuitionIFace *)IExec->GetInterface((struct Library *)IntuitionBase, "main", 1, NULL);
     if (!IIntuition)
     {
         puts("Unable to acquire IIntuition Interface");
@@ -203,16 +204,17 @@ void Mivora(LONG X, LONG Y)
 #if defined(__amigaos4__)
     if ((InputMP = (struct MsgPort *)IExec->AllocSysObjectTags(ASOT_PORT, TAG_END)))
     {
-        if ((FakeEvent = (struct InputEvent *)IExec->AllocVecTags(sizeof(struct InputEvent), AVT_Type, MEMF_SHARED,
-                                                                   TAG_END)))
+        if ((FakeEvent = (struct InputEvent *)IExec->AllocVecTags(sizeof(struct InputEvent), AVT_Type,
+                                                                  MEMF_SHARED, TAG_END)))
         {
             /* The allocation is not cleared: no field the device receives may hold stale memory. */
             memset(FakeEvent, 0, sizeof(struct InputEvent));
-            if ((NeoPix = (struct IEPointerPixel *)IExec->AllocVecTags(sizeof(struct IEPointerPixel), AVT_Type,
-                                                                        MEMF_SHARED, TAG_END)))
+            if ((NeoPix = (struct IEPointerPixel *)IExec->AllocVecTags(sizeof(struct IEPointerPixel),
+                                                                       AVT_Type, MEMF_SHARED, TAG_END)))
             {
                 if ((InputIO = (struct IOStdReq *)IExec->AllocSysObjectTags(
-                         ASOT_IOREQUEST, ASOIOR_Size, sizeof(struct IOStdReq), ASOIOR_ReplyPort, InputMP, TAG_END)))
+                         ASOT_IOREQUEST, ASOIOR_Size, sizeof(struct IOStdReq), ASOIOR_ReplyPort, InputMP,
+                         TAG_END)))
                 {
                     if (!IExec->OpenDevice("input.device", 0, (struct IORequest *)InputIO, 0))
                     {
@@ -341,11 +343,12 @@ void actionClick(void)
 #if defined(__amigaos4__)
     if ((InputMP = (struct MsgPort *)IExec->AllocSysObjectTags(ASOT_PORT, TAG_END)))
     {
-        if ((FakeEvent = (struct InputEvent *)IExec->AllocVecTags(sizeof(struct InputEvent), AVT_Type, MEMF_SHARED,
-                                                                   TAG_END)))
+        if ((FakeEvent = (struct InputEvent *)IExec->AllocVecTags(sizeof(struct InputEvent), AVT_Type,
+                                                                  MEMF_SHARED, TAG_END)))
         {
-            if ((InputIO = (struct IOStdReq *)IExec->AllocSysObjectTags(
-                     ASOT_IOREQUEST, ASOIOR_Size, sizeof(struct IOStdReq), ASOIOR_ReplyPort, InputMP, TAG_END)))
+            if ((InputIO = (struct IOStdReq *)IExec->AllocSysObjectTags(ASOT_IOREQUEST, ASOIOR_Size,
+                                                                        sizeof(struct IOStdReq),
+                                                                        ASOIOR_ReplyPort, InputMP, TAG_END)))
             {
                 if (!IExec->OpenDevice("input.device", 0, (struct IORequest *)InputIO, 0))
                 {
@@ -441,7 +444,7 @@ static ULONG HookEntry(struct Hook *hook, APTR object, APTR message)
 {
     typedef BOOL (*IconSelectFunction)(struct Hook *, APTR, struct IconSelectMsg *);
     return (ULONG)((IconSelectFunction)(void (*)(void))hook->h_SubEntry)(hook, object,
-                                                                        (struct IconSelectMsg *)message);
+                                                                         (struct IconSelectMsg *)message);
 }
 
 /* Clears the icon selection: each drawer window that holds a selected icon, once per such icon, then
@@ -478,12 +481,13 @@ void actionUnSelect(void)
                 memcpy(temp, nodeIcon->ln_Name, drawerLength);
                 temp[drawerLength] = '\0';
             }
-            IWorkbench->ChangeWorkbenchSelection(temp, &hookunSelectWorkbench, ICONSELECTA_FullPathNames, TRUE,
-                                                 TAG_END);
+            IWorkbench->ChangeWorkbenchSelection(temp, &hookunSelectWorkbench, ICONSELECTA_FullPathNames,
+                                                 TRUE, TAG_END);
         }
     }
 
-    IWorkbench->ChangeWorkbenchSelection(NULL, &hookunSelectWorkbench, ICONSELECTA_FullPathNames, TRUE, TAG_END);
+    IWorkbench->ChangeWorkbenchSelection(NULL, &hookunSelectWorkbench, ICONSELECTA_FullPathNames, TRUE,
+                                         TAG_END);
 
     IWorkbench->WorkbenchControl(NULL, WBCTRLA_FreeSelectedIconList, selectIcons, TAG_END);
 }

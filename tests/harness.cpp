@@ -68,9 +68,9 @@ std::vector<std::string> Result::mainCalls() const
 
 std::vector<std::string> Result::actionCalls() const
 {
-    static const char *const setup[] = {"AllocDosObject(", "ReadArgs(",    "FreeArgs(",     "FreeDosObject(",
-                                        "OpenLibrary(",    "GetInterface(", "DropInterface(", "CloseLibrary(",
-                                        "puts(",           "printf("};
+    static const char *const setup[] = {
+        "AllocDosObject(", "ReadArgs(",      "FreeArgs(",     "FreeDosObject(", "OpenLibrary(",
+        "GetInterface(",   "DropInterface(", "CloseLibrary(", "puts(",          "printf("};
     std::vector<std::string> out;
     for (const std::string &line : mainCalls())
     {
@@ -83,7 +83,10 @@ std::vector<std::string> Result::actionCalls() const
     return out;
 }
 
-std::vector<std::string> Result::eventLines() const { return lines(events); }
+std::vector<std::string> Result::eventLines() const
+{
+    return lines(events);
+}
 
 std::vector<std::string> Result::stateLines() const
 {
@@ -94,7 +97,8 @@ std::vector<std::string> Result::stateLines() const
     return out;
 }
 
-::testing::AssertionResult sameSequence(const std::vector<std::string> &expected, const std::vector<std::string> &actual)
+::testing::AssertionResult sameSequence(const std::vector<std::string> &expected,
+                                        const std::vector<std::string> &actual)
 {
     const size_t common = std::min(expected.size(), actual.size());
     for (size_t i = 0; i < common; ++i)
@@ -113,7 +117,10 @@ namespace
 
 const char *const injected = " [fault injected]";
 
-std::string n(const char *kind, int number) { return std::string(kind) + "#" + std::to_string(number); }
+std::string n(const char *kind, int number)
+{
+    return std::string(kind) + "#" + std::to_string(number);
+}
 
 } // namespace
 
@@ -183,15 +190,17 @@ void Expect::move(int failAt)
         if (!fails(2))
         {
             const int event = memory;
-            releases.push_back(amigaos4 ? "FreeVec(" + n("mem", event) + ")"
-                                        : "FreeMem(" + n("mem", event) + ", " + std::to_string(eventSize) + ")");
+            releases.push_back(amigaos4
+                                   ? "FreeVec(" + n("mem", event) + ")"
+                                   : "FreeMem(" + n("mem", event) + ", " + std::to_string(eventSize) + ")");
             step = 3;
             calls.push_back(allocate(pixelSize, fails(3)));
             if (!fails(3))
             {
                 const int pixel = memory;
                 releases.push_back(amigaos4 ? "FreeVec(" + n("mem", pixel) + ")"
-                                            : "FreeMem(" + n("mem", pixel) + ", " + std::to_string(pixelSize) + ")");
+                                            : "FreeMem(" + n("mem", pixel) + ", " +
+                                                  std::to_string(pixelSize) + ")");
                 step = 4;
                 calls.push_back(request(myPort, fails(4)));
                 if (!fails(4))
@@ -209,8 +218,9 @@ void Expect::move(int failAt)
                                         (fails(6) ? std::string("NULL") + injected : "screen#1"));
                         if (!fails(6))
                         {
-                            calls.push_back("DoIO(" + n("ioreq", ioreq) + "{io_Command=11, io_Length=" +
-                                            std::to_string(eventSize) + ", io_Data=" + n("mem", event) + "}) -> 0");
+                            calls.push_back("DoIO(" + n("ioreq", ioreq) +
+                                            "{io_Command=11, io_Length=" + std::to_string(eventSize) +
+                                            ", io_Data=" + n("mem", event) + "}) -> 0");
                             releases.push_back("UnlockPubScreen(NULL, screen#1)");
                             step = 0;
                         }
@@ -229,9 +239,9 @@ void Expect::move(int failAt)
 void Expect::click(int failAt)
 {
     const size_t eventSize = sizeof(struct InputEvent);
-    static const char *const lineFor[] = {"", "Error: Could not create message port\n",
-                                          "Error: Could not allocate memory for FakeEvent\n",
-                                          "Error: Could not create IORequest\n", "Error: Could not open input.device\n"};
+    static const char *const lineFor[] = {
+        "", "Error: Could not create message port\n", "Error: Could not allocate memory for FakeEvent\n",
+        "Error: Could not create IORequest\n", "Error: Could not open input.device\n"};
     std::vector<std::string> releases;
     int step = 1;
     auto fails = [&](int at) { return failAt == at; };
@@ -246,8 +256,9 @@ void Expect::click(int failAt)
         if (!fails(2))
         {
             const int event = memory;
-            releases.push_back(amigaos4 ? "FreeVec(" + n("mem", event) + ")"
-                                        : "FreeMem(" + n("mem", event) + ", " + std::to_string(eventSize) + ")");
+            releases.push_back(amigaos4
+                                   ? "FreeVec(" + n("mem", event) + ")"
+                                   : "FreeMem(" + n("mem", event) + ", " + std::to_string(eventSize) + ")");
             step = 3;
             calls.push_back(request(myPort, fails(3)));
             if (!fails(3))
@@ -259,9 +270,10 @@ void Expect::click(int failAt)
                 calls.push_back(openDevice(ioreq, fails(4)));
                 if (!fails(4))
                 {
-                    const std::string doIO = "DoIO(" + n("ioreq", ioreq) + "{io_Command=" + (amigaos4 ? "24" : "11") +
-                                             ", io_Length=" + std::to_string(eventSize) + ", io_Data=" + n("mem", event) +
-                                             "}) -> 0";
+                    const std::string doIO = "DoIO(" + n("ioreq", ioreq) +
+                                             "{io_Command=" + (amigaos4 ? "24" : "11") +
+                                             ", io_Length=" + std::to_string(eventSize) +
+                                             ", io_Data=" + n("mem", event) + "}) -> 0";
                     calls.push_back(doIO);
                     calls.push_back(doIO);
                     releases.push_back("CloseDevice(" + n("ioreq", ioreq) + ")");
@@ -287,7 +299,10 @@ std::string clickEventFields(bool release)
            (release ? "0x00E8 qualifier=0xC000" : "0x0068 qualifier=0x0000") + " x=0 y=0";
 }
 
-std::string fieldsOf(const std::string &eventLine) { return eventLine.substr(0, eventLine.find(" bytes=")); }
+std::string fieldsOf(const std::string &eventLine)
+{
+    return eventLine.substr(0, eventLine.find(" bytes="));
+}
 
 std::string bytesOf(const std::string &eventLine)
 {

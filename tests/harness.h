@@ -47,7 +47,6 @@ Result run(const std::string &machine, const std::vector<std::string> &words,
 /* The same, with another program in place of the tool's main. */
 Result runProgram(hosted::ProgramMain program, const std::string &machine = "");
 
-
 std::vector<std::string> lines(const std::string &text);
 
 /* Compares call sequences and names the first place they differ. */

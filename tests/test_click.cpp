@@ -12,14 +12,15 @@ namespace
 std::string clickBytes(bool release)
 {
     mt::Layout layout;
-    layout.address(0)                    /* ie_NextEvent */
-        .u8(0x02)                        /* ie_Class */
-        .u8(0x00)                        /* ie_SubClass */
-        .u16(release ? 0x00E8 : 0x0068)  /* ie_Code */
-        .u16(release ? 0xC000 : 0x0000)  /* ie_Qualifier */
-        .address(0)                      /* ie_position, written whole */
-        .u32(0)                          /* ie_TimeStamp.Seconds */
-        .u32(0);                         /* ie_TimeStamp.Microseconds */
+    layout
+        .address(0)                     /* ie_NextEvent */
+        .u8(0x02)                       /* ie_Class */
+        .u8(0x00)                       /* ie_SubClass */
+        .u16(release ? 0x00E8 : 0x0068) /* ie_Code */
+        .u16(release ? 0xC000 : 0x0000) /* ie_Qualifier */
+        .address(0)                     /* ie_position, written whole */
+        .u32(0)                         /* ie_TimeStamp.Seconds */
+        .u32(0);                        /* ie_TimeStamp.Microseconds */
     return layout.hex;
 }
 
@@ -66,7 +67,8 @@ TEST_P(ClickJournal, WritesPressThenReleasePerClickAfterTheMove)
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, ClickJournal,
-                         ::testing::Values(JournalCase{{"CLICK"}, false, 1}, JournalCase{{"DOUBLECLICK"}, false, 2},
+                         ::testing::Values(JournalCase{{"CLICK"}, false, 1},
+                                           JournalCase{{"DOUBLECLICK"}, false, 2},
                                            JournalCase{{"CLICK", "DOUBLECLICK"}, false, 3},
                                            JournalCase{{"DOUBLECLICK", "X=10", "Y=20"}, true, 2},
                                            JournalCase{{"Y=20", "CLICK", "X=10"}, true, 1}));
@@ -109,13 +111,15 @@ TEST_P(ClickFailures, TheSecondClickOfADoubleClickStillRuns)
     EXPECT_EQ("", r.error);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachAcquisition, ClickFailures,
-    ::testing::Values(
-        ClickFailure{"fail=AllocSysObjectTags:1", "fail=CreateMsgPort", 1, "Error: Could not create message port\n"},
-        ClickFailure{"fail=AllocVecTags:1", "fail=AllocMem:1", 2, "Error: Could not allocate memory for FakeEvent\n"},
-        ClickFailure{"fail=AllocSysObjectTags:2", "fail=CreateIORequest", 3, "Error: Could not create IORequest\n"},
-        ClickFailure{"fail=OpenDevice", "fail=OpenDevice", 4, "Error: Could not open input.device\n"}));
+INSTANTIATE_TEST_SUITE_P(EachAcquisition, ClickFailures,
+                         ::testing::Values(ClickFailure{"fail=AllocSysObjectTags:1", "fail=CreateMsgPort", 1,
+                                                        "Error: Could not create message port\n"},
+                                           ClickFailure{"fail=AllocVecTags:1", "fail=AllocMem:1", 2,
+                                                        "Error: Could not allocate memory for FakeEvent\n"},
+                                           ClickFailure{"fail=AllocSysObjectTags:2", "fail=CreateIORequest",
+                                                        3, "Error: Could not create IORequest\n"},
+                                           ClickFailure{"fail=OpenDevice", "fail=OpenDevice", 4,
+                                                        "Error: Could not open input.device\n"}));
 
 TEST(Click, EveryClickFailingPrintsOneLineEach)
 {
@@ -224,7 +228,8 @@ TEST_F(InputDevice, AddEventTakesRawKeyAndRawMouseEventsOnly)
         journal.clear();
         EXPECT_EQ(cases[i].error, write(cases[i].command, cases[i].length));
         EXPECT_EQ(cases[i].error, request->io_Error);
-        EXPECT_EQ(cases[i].error ? 0u : cases[i].length / sizeof(struct InputEvent), mt::lines(journal).size());
+        EXPECT_EQ(cases[i].error ? 0u : cases[i].length / sizeof(struct InputEvent),
+                  mt::lines(journal).size());
     }
 }
 

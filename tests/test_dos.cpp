@@ -149,7 +149,8 @@ TEST_F(Dos, AbsentItemsKeepWhatTheCallerSet)
     hosted::machine().commandLine = "X=4\n";
     IPTR slots[5] = {0, 77, 0, 99, 0};
     hosted::Call call(hosted::Entry::ReadArgs, {});
-    struct RDArgs *rdargs = hosted::readArgs("X/N,Y/N,CLICK/S,DOUBLECLICK/S,UNSELECT/S", slots, nullptr, call);
+    struct RDArgs *rdargs =
+        hosted::readArgs("X/N,Y/N,CLICK/S,DOUBLECLICK/S,UNSELECT/S", slots, nullptr, call);
     ASSERT_NE(nullptr, rdargs);
     EXPECT_EQ(4, *(LONG *)slots[0]);
     EXPECT_EQ(77u, slots[1]);
@@ -203,8 +204,14 @@ TEST_F(Dos, PathPartPointsAfterTheDirectoryPart)
     {
         const char *path;
         long offset;
-    } cases[] = {{"SYS:Prefs/Printer", 9}, {"SYS:Printer", 4}, {"Printer", 0}, {"Work:Docs/Letter", 9},
-                 {"Work:", 5},             {"", 0},           {"a/b/c", 3},   {"Work:A/B/", 8}};
+    } cases[] = {{"SYS:Prefs/Printer", 9},
+                 {"SYS:Printer", 4},
+                 {"Printer", 0},
+                 {"Work:Docs/Letter", 9},
+                 {"Work:", 5},
+                 {"", 0},
+                 {"a/b/c", 3},
+                 {"Work:A/B/", 8}};
     for (const auto &c : cases)
     {
         SCOPED_TRACE(c.path);

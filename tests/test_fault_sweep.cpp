@@ -12,20 +12,28 @@ using mt::amigaos4;
 namespace
 {
 
-bool startsWith(const std::string &text, const std::string &prefix) { return text.rfind(prefix, 0) == 0; }
+bool startsWith(const std::string &text, const std::string &prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
 
-std::string callName(const std::string &line) { return line.substr(0, line.find('(')); }
+std::string callName(const std::string &line)
+{
+    return line.substr(0, line.find('('));
+}
 
 /* The calls that acquire something and can fail. Releases, output and device commands are not swept. */
 bool isAcquisition(const std::string &line)
 {
-    static const char *const names[] = {"OpenLibrary",    "GetInterface", "AllocSysObjectTags", "AllocVecTags",
-                                        "CreateMsgPort",  "AllocMem",     "CreateIORequest",    "OpenDevice",
-                                        "LockPubScreen",  "AllocDosObject", "ReadArgs"};
+    static const char *const names[] = {"OpenLibrary",     "GetInterface",  "AllocSysObjectTags",
+                                        "AllocVecTags",    "CreateMsgPort", "AllocMem",
+                                        "CreateIORequest", "OpenDevice",    "LockPubScreen",
+                                        "AllocDosObject",  "ReadArgs"};
     for (const char *name : names)
         if (callName(line) == name)
             return true;
-    return startsWith(line, "WorkbenchControl(") && line.find("WBCTRLA_GetSelectedIconList") != std::string::npos;
+    return startsWith(line, "WorkbenchControl(") &&
+           line.find("WBCTRLA_GetSelectedIconList") != std::string::npos;
 }
 
 enum class Stage
@@ -53,12 +61,14 @@ Expected expectedFor(const std::string &line)
             return {Stage::Setup,
                     amigaos4 ? "Unable to open 'workbench.library' \nUnable to acquire IWorkbench Interface\n"
                              : "Unable to open 'workbench.library' \n"};
-        return {Stage::Setup, amigaos4 ? "Unable to open 'intuition.library' V39\nUnable to acquire IIntuition Interface\n"
-                                       : "Unable to open 'intuition.library' V39\n"};
+        return {Stage::Setup,
+                amigaos4 ? "Unable to open 'intuition.library' V39\nUnable to acquire IIntuition Interface\n"
+                         : "Unable to open 'intuition.library' V39\n"};
     }
     if (name == "GetInterface")
-        return {Stage::Setup, startsWith(line, "GetInterface(lib#4") ? "Unable to acquire IWorkbench Interface\n"
-                                                                     : "Unable to acquire IIntuition Interface\n"};
+        return {Stage::Setup, startsWith(line, "GetInterface(lib#4")
+                                  ? "Unable to acquire IWorkbench Interface\n"
+                                  : "Unable to acquire IIntuition Interface\n"};
     if (name == "CreateMsgPort" || startsWith(line, "AllocSysObjectTags(ASOT_PORT"))
         return {Stage::Action, "Error: Could not create message port\n"};
     if (name == "CreateIORequest" || startsWith(line, "AllocSysObjectTags(ASOT_IOREQUEST"))
@@ -89,8 +99,9 @@ Actions actionsOf(const std::vector<std::string> &calls)
     int current = -1;
     for (const std::string &line : calls)
     {
-        const bool starts = startsWith(line, "CreateMsgPort(") || startsWith(line, "AllocSysObjectTags(ASOT_PORT") ||
-                            (startsWith(line, "WorkbenchControl(") && line.find("GetSelected") != std::string::npos);
+        const bool starts =
+            startsWith(line, "CreateMsgPort(") || startsWith(line, "AllocSysObjectTags(ASOT_PORT") ||
+            (startsWith(line, "WorkbenchControl(") && line.find("GetSelected") != std::string::npos);
         const bool setupOrRelease = startsWith(line, "DropInterface(") || startsWith(line, "CloseLibrary(");
         if (starts)
         {
@@ -168,13 +179,13 @@ TEST_P(FaultSweep, EverySingleFailureIsHandled)
     EXPECT_GE(injected, 4u) << "at least the parse and the library setup";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CommandLines, FaultSweep,
-    ::testing::Values(SweepCase{"", {}}, SweepCase{"", {"X=100", "Y=50"}}, SweepCase{"", {"CLICK"}},
-                      SweepCase{"", {"DOUBLECLICK"}},
-                      SweepCase{"selected=Work:Docs/A selected=Work:B icon=Work:Docs/C", {"UNSELECT"}},
-                      SweepCase{"selected=Work:Docs/A icon=Work:C",
-                                {"X=1", "Y=2", "UNSELECT", "CLICK", "DOUBLECLICK"}}));
+INSTANTIATE_TEST_SUITE_P(CommandLines, FaultSweep,
+                         ::testing::Values(SweepCase{"", {}}, SweepCase{"", {"X=100", "Y=50"}},
+                                           SweepCase{"", {"CLICK"}}, SweepCase{"", {"DOUBLECLICK"}},
+                                           SweepCase{"selected=Work:Docs/A selected=Work:B icon=Work:Docs/C",
+                                                     {"UNSELECT"}},
+                                           SweepCase{"selected=Work:Docs/A icon=Work:C",
+                                                     {"X=1", "Y=2", "UNSELECT", "CLICK", "DOUBLECLICK"}}));
 
 class SweepReport : public ::testing::Environment
 {

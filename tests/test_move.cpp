@@ -33,15 +33,19 @@ TEST_P(MoveFailures, PrintOneLineThenReleaseInReverse)
     EXPECT_EQ(0, r.rc);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachAcquisition, MoveFailures,
-    ::testing::Values(
-        MoveFailure{"fail=AllocSysObjectTags:1", "fail=CreateMsgPort", 1, "Error: Could not create message port\n"},
-        MoveFailure{"fail=AllocVecTags:1", "fail=AllocMem:1", 2, "Error: Could not allocate memory for FakeEvent\n"},
-        MoveFailure{"fail=AllocVecTags:2", "fail=AllocMem:2", 3, "Error: Could not allocate memory for NeoPix\n"},
-        MoveFailure{"fail=AllocSysObjectTags:2", "fail=CreateIORequest", 4, "Error: Could not create IORequest\n"},
-        MoveFailure{"fail=OpenDevice", "fail=OpenDevice", 5, "Error: Could not open input.device\n"},
-        MoveFailure{"fail=LockPubScreen", "fail=LockPubScreen", 6, "Could not get pointer to screen\n"}));
+INSTANTIATE_TEST_SUITE_P(EachAcquisition, MoveFailures,
+                         ::testing::Values(MoveFailure{"fail=AllocSysObjectTags:1", "fail=CreateMsgPort", 1,
+                                                       "Error: Could not create message port\n"},
+                                           MoveFailure{"fail=AllocVecTags:1", "fail=AllocMem:1", 2,
+                                                       "Error: Could not allocate memory for FakeEvent\n"},
+                                           MoveFailure{"fail=AllocVecTags:2", "fail=AllocMem:2", 3,
+                                                       "Error: Could not allocate memory for NeoPix\n"},
+                                           MoveFailure{"fail=AllocSysObjectTags:2", "fail=CreateIORequest", 4,
+                                                       "Error: Could not create IORequest\n"},
+                                           MoveFailure{"fail=OpenDevice", "fail=OpenDevice", 5,
+                                                       "Error: Could not open input.device\n"},
+                                           MoveFailure{"fail=LockPubScreen", "fail=LockPubScreen", 6,
+                                                       "Could not get pointer to screen\n"}));
 
 TEST(Move, LocksTheScreenOnlyAroundTheWriteAndPrintsNothing)
 {
@@ -79,7 +83,7 @@ struct Coordinates
 {
     const char *machine;
     std::vector<std::string> words;
-    int x, y;           /* in the event */
+    int x, y;            /* in the event */
     const char *pointer; /* where the machine's pointer ends */
 };
 
@@ -113,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Move, BothNegativeWritesThePointersCurrentPosition)
 {
     const mt::Result r = mt::runProgram(
-        [](int, char **) {
+        [](int, char **)
+        {
             if (Initialize())
                 Mivora(-1, -3);
             DeInitialize();
@@ -131,14 +136,15 @@ TEST(Move, TheEventRecordHasThePlatformsLayout)
     ASSERT_EQ(1u, r.eventLines().size());
     const uintptr_t neoPix = r.addresses.at("mem#2");
     mt::Layout expected;
-    expected.address(0)    /* ie_NextEvent */
-        .u8(0x13)          /* ie_Class */
-        .u8(0x01)          /* ie_SubClass */
-        .u16(0x00FF)       /* ie_Code */
-        .u16(0x0000)       /* ie_Qualifier */
-        .address(neoPix)   /* ie_position.ie_addr */
-        .u32(0)            /* ie_TimeStamp.Seconds */
-        .u32(0);           /* ie_TimeStamp.Microseconds */
+    expected
+        .address(0)      /* ie_NextEvent */
+        .u8(0x13)        /* ie_Class */
+        .u8(0x01)        /* ie_SubClass */
+        .u16(0x00FF)     /* ie_Code */
+        .u16(0x0000)     /* ie_Qualifier */
+        .address(neoPix) /* ie_position.ie_addr */
+        .u32(0)          /* ie_TimeStamp.Seconds */
+        .u32(0);         /* ie_TimeStamp.Microseconds */
     EXPECT_EQ(expected.hex, mt::bytesOf(r.eventLines()[0]));
     if (sizeof(void *) == 4)
     {

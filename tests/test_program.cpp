@@ -108,7 +108,8 @@ TEST(Program, CarriesTheVersionTagOnlyInTheAmigaOS4Build)
 TEST(Program, ReportsTheLibrarySetupOfItsBuild)
 {
     const Process p = runProgram({}, {"MIVORA_MACHINE=workbench=38"});
-    EXPECT_EQ(amigaos4 ? "Unable to open 'workbench.library' \nUnable to acquire IWorkbench Interface\n" : "", p.out);
+    EXPECT_EQ(amigaos4 ? "Unable to open 'workbench.library' \nUnable to acquire IWorkbench Interface\n" : "",
+              p.out);
     EXPECT_EQ("", p.err);
     EXPECT_EQ(0, p.rc);
 }

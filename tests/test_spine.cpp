@@ -45,39 +45,42 @@ TEST_P(LibrarySetup, PrintsItsLinesInOrderAndRunsNoActionWhenItFails)
 
 INSTANTIATE_TEST_SUITE_P(
     Versions, LibrarySetup,
-    ::testing::Values(SetupCase{"", "", ""}, SetupCase{"intuition=39 workbench=39", "", ""},
-                      SetupCase{"workbench=38", wbLine + wbIfaceLine, ""},
-                      SetupCase{"intuition=38", intuitionLine + intuitionIfaceLine, ""},
-                      SetupCase{"intuition=38 workbench=38", wbLine + intuitionLine + wbIfaceLine + intuitionIfaceLine, ""},
-                      SetupCase{"intuition=36 workbench=36", wbLine + intuitionLine + wbIfaceLine + intuitionIfaceLine, ""},
-                      SetupCase{"workbench=35", wbLine + wbIfaceLine, wbLine},
-                      SetupCase{"intuition=35", intuitionLine + intuitionIfaceLine, intuitionLine},
-                      SetupCase{"intuition=35 workbench=35", wbLine + intuitionLine + wbIfaceLine + intuitionIfaceLine,
-                                wbLine + intuitionLine},
-                      SetupCase{"workbench.iface=none", wbIfaceLine, ""},
-                      SetupCase{"intuition.iface=none", intuitionIfaceLine, ""},
-                      SetupCase{"intuition.iface=none workbench.iface=none", wbIfaceLine + intuitionIfaceLine, ""},
-                      SetupCase{"fail=OpenLibrary:1", intuitionLine + intuitionIfaceLine, intuitionLine},
-                      SetupCase{"fail=OpenLibrary:2", wbLine + wbIfaceLine, wbLine},
-                      SetupCase{"fail=GetInterface:1", wbIfaceLine, ""},
-                      SetupCase{"fail=GetInterface:2", intuitionIfaceLine, ""}));
+    ::testing::Values(
+        SetupCase{"", "", ""}, SetupCase{"intuition=39 workbench=39", "", ""},
+        SetupCase{"workbench=38", wbLine + wbIfaceLine, ""},
+        SetupCase{"intuition=38", intuitionLine + intuitionIfaceLine, ""},
+        SetupCase{"intuition=38 workbench=38", wbLine + intuitionLine + wbIfaceLine + intuitionIfaceLine, ""},
+        SetupCase{"intuition=36 workbench=36", wbLine + intuitionLine + wbIfaceLine + intuitionIfaceLine, ""},
+        SetupCase{"workbench=35", wbLine + wbIfaceLine, wbLine},
+        SetupCase{"intuition=35", intuitionLine + intuitionIfaceLine, intuitionLine},
+        SetupCase{"intuition=35 workbench=35", wbLine + intuitionLine + wbIfaceLine + intuitionIfaceLine,
+                  wbLine + intuitionLine},
+        SetupCase{"workbench.iface=none", wbIfaceLine, ""},
+        SetupCase{"intuition.iface=none", intuitionIfaceLine, ""},
+        SetupCase{"intuition.iface=none workbench.iface=none", wbIfaceLine + intuitionIfaceLine, ""},
+        SetupCase{"fail=OpenLibrary:1", intuitionLine + intuitionIfaceLine, intuitionLine},
+        SetupCase{"fail=OpenLibrary:2", wbLine + wbIfaceLine, wbLine},
+        SetupCase{"fail=GetInterface:1", wbIfaceLine, ""},
+        SetupCase{"fail=GetInterface:2", intuitionIfaceLine, ""}));
 
 TEST(LibrarySetup, OpensBothBeforeTestingAndReleasesInReverse)
 {
     const mt::Result r = mt::run("", {});
-    std::vector<std::string> expected = {"AllocDosObject(DOS_RDARGS, NULL) -> rdargs#1",
-                                         "ReadArgs(\"X/N,Y/N,CLICK/S,DOUBLECLICK/S,UNSELECT/S\", array, rdargs#1) -> rdargs#1",
-                                         "FreeArgs(rdargs#1)", "FreeDosObject(DOS_RDARGS, rdargs#1)"};
+    std::vector<std::string> expected = {
+        "AllocDosObject(DOS_RDARGS, NULL) -> rdargs#1",
+        "ReadArgs(\"X/N,Y/N,CLICK/S,DOUBLECLICK/S,UNSELECT/S\", array, rdargs#1) -> rdargs#1",
+        "FreeArgs(rdargs#1)", "FreeDosObject(DOS_RDARGS, rdargs#1)"};
     if (amigaos4)
-        expected.insert(expected.end(), {"OpenLibrary(\"intuition.library\", 39) -> lib#3",
-                                         "OpenLibrary(\"workbench.library\", 39) -> lib#4",
-                                         "GetInterface(lib#4, \"main\", 1, NULL) -> iface#4",
-                                         "GetInterface(lib#3, \"main\", 1, NULL) -> iface#3", "DropInterface(iface#3)",
-                                         "DropInterface(iface#4)", "CloseLibrary(lib#4)", "CloseLibrary(lib#3)"});
-    else
         expected.insert(expected.end(),
-                        {"OpenLibrary(\"intuition.library\", 36) -> lib#3", "OpenLibrary(\"workbench.library\", 36) -> lib#4",
-                         "CloseLibrary(lib#4)", "CloseLibrary(lib#3)"});
+                        {"OpenLibrary(\"intuition.library\", 39) -> lib#3",
+                         "OpenLibrary(\"workbench.library\", 39) -> lib#4",
+                         "GetInterface(lib#4, \"main\", 1, NULL) -> iface#4",
+                         "GetInterface(lib#3, \"main\", 1, NULL) -> iface#3", "DropInterface(iface#3)",
+                         "DropInterface(iface#4)", "CloseLibrary(lib#4)", "CloseLibrary(lib#3)"});
+    else
+        expected.insert(expected.end(), {"OpenLibrary(\"intuition.library\", 36) -> lib#3",
+                                         "OpenLibrary(\"workbench.library\", 36) -> lib#4",
+                                         "CloseLibrary(lib#4)", "CloseLibrary(lib#3)"});
     EXPECT_TRUE(mt::sameSequence(expected, r.mainCalls()));
     EXPECT_EQ("", r.console);
     EXPECT_EQ("", r.error);
@@ -107,9 +110,11 @@ TEST(Startup, AmigaOS4StartupOpensTheLibrariesBeforeMainAndReleasesThemAfter)
     EXPECT_EQ(0, r.rc);
     EXPECT_EQ("", r.error);
     const std::vector<std::string> all = mt::lines(r.trace);
-    const auto mainAt = std::find(all.begin(), all.end(), std::string("# main ") + (amigaos4 ? "AmigaOS 4" : "MorphOS"));
+    const auto mainAt =
+        std::find(all.begin(), all.end(), std::string("# main ") + (amigaos4 ? "AmigaOS 4" : "MorphOS"));
     ASSERT_NE(all.end(), mainAt);
-    const bool opensBefore = std::find(all.begin(), mainAt, "OpenLibrary(\"intuition.library\", 0) -> lib#3") != mainAt;
+    const bool opensBefore =
+        std::find(all.begin(), mainAt, "OpenLibrary(\"intuition.library\", 0) -> lib#3") != mainAt;
     EXPECT_EQ(amigaos4, opensBefore);
     std::vector<std::string> afterMain;
     for (auto line = std::find(all.begin(), all.end(), "# main returned 0"); line != all.end(); ++line)
@@ -220,20 +225,23 @@ TEST_P(ParserFailure, RunsWithTheDefaults)
     EXPECT_EQ("", r.console);
     EXPECT_EQ("", r.error);
     EXPECT_EQ(0, r.rc);
-    EXPECT_NE(std::string::npos, r.trace.find("CloseLibrary(lib#3)")) << "Initialize and DeInitialize still run";
+    EXPECT_NE(std::string::npos, r.trace.find("CloseLibrary(lib#3)"))
+        << "Initialize and DeInitialize still run";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, ParserFailure,
     ::testing::Values(
-        ParserFailureCase{"fail=AllocDosObject",
-                          {"AllocDosObject(DOS_RDARGS, NULL) -> NULL [fault injected]",
-                           std::string("OpenLibrary(\"intuition.library\", ") + (amigaos4 ? "39" : "36") + ") -> lib#3"}},
-        ParserFailureCase{"fail=ReadArgs",
-                          {"AllocDosObject(DOS_RDARGS, NULL) -> rdargs#1",
-                           "ReadArgs(\"X/N,Y/N,CLICK/S,DOUBLECLICK/S,UNSELECT/S\", array, rdargs#1) -> NULL, IoErr 103 "
-                           "[fault injected]",
-                           "FreeDosObject(DOS_RDARGS, rdargs#1)"}}));
+        ParserFailureCase{
+            "fail=AllocDosObject",
+            {"AllocDosObject(DOS_RDARGS, NULL) -> NULL [fault injected]",
+             std::string("OpenLibrary(\"intuition.library\", ") + (amigaos4 ? "39" : "36") + ") -> lib#3"}},
+        ParserFailureCase{
+            "fail=ReadArgs",
+            {"AllocDosObject(DOS_RDARGS, NULL) -> rdargs#1",
+             "ReadArgs(\"X/N,Y/N,CLICK/S,DOUBLECLICK/S,UNSELECT/S\", array, rdargs#1) -> NULL, IoErr 103 "
+             "[fault injected]",
+             "FreeDosObject(DOS_RDARGS, rdargs#1)"}}));
 
 /* The switch is on when the low 16 bits of its slot are not all zero. */
 struct SwitchCase
@@ -255,8 +263,9 @@ TEST_P(SwitchSlot, ReadsOnlyTheLow16Bits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, SwitchSlot,
-                         ::testing::Values(SwitchCase{-1, true}, SwitchCase{1, true}, SwitchCase{65536, false},
-                                           SwitchCase{0x10001, true}, SwitchCase{(LONG)0xFFFF0000u, false},
+                         ::testing::Values(SwitchCase{-1, true}, SwitchCase{1, true},
+                                           SwitchCase{65536, false}, SwitchCase{0x10001, true},
+                                           SwitchCase{(LONG)0xFFFF0000u, false},
                                            SwitchCase{(LONG)0x8000, true}));
 
 TEST(CommandLine, HostWordsBecomeOnePlatformLine)
@@ -302,10 +311,10 @@ TEST(CommandLine, QuestionMarkShowsTheTemplateAndReadsTheLine)
 
 TEST(Description, BadWordsEndTheRunBeforeMain)
 {
-    const char *const bad[] = {"colour=red",  "screen=0x5",     "screen=640",       "pointer=5",
-                               "pointer=2000,10", "fail=FreeVec", "fail=Nope",     "fail=DoIO:0",
-                               "fail=DoIO:x", "intuition=abc", "intuition=70000", "selected=\"Work:A",
-                               "input=maybe", "display=wayland", "justaword", "=3"};
+    const char *const bad[] = {"colour=red",      "screen=0x5",      "screen=640",      "pointer=5",
+                               "pointer=2000,10", "fail=FreeVec",    "fail=Nope",       "fail=DoIO:0",
+                               "fail=DoIO:x",     "intuition=abc",   "intuition=70000", "selected=\"Work:A",
+                               "input=maybe",     "display=wayland", "justaword",       "=3"};
     for (const char *machine : bad)
     {
         SCOPED_TRACE(machine);
@@ -322,7 +331,9 @@ TEST(Description, QuotedWordsHoldBlanks)
 {
     hosted::Description d;
     std::string error;
-    ASSERT_TRUE(hosted::parseDescription("selected=\"Work:My Docs/A b\" screen=640x480 pointer=1,2", d, error)) << error;
+    ASSERT_TRUE(
+        hosted::parseDescription("selected=\"Work:My Docs/A b\" screen=640x480 pointer=1,2", d, error))
+        << error;
     ASSERT_EQ(1u, d.icons.size());
     EXPECT_EQ("Work:My Docs/A b", d.icons[0].path);
     EXPECT_EQ(640, d.screenWidth);
@@ -363,14 +374,16 @@ TEST(Machine, UnclearedMemoryIsNeverZero)
 {
     static bool allNonZero;
     allNonZero = false;
-    const mt::Result r = mt::runProgram([](int, char **) {
-        hosted::Call call(hosted::Entry::AllocMem, {"64", "MEMF_PUBLIC"});
-        auto *block = (unsigned char *)call.returns(hosted::allocMem(64, MEMF_PUBLIC, call));
-        allNonZero = block && std::all_of(block, block + 64, [](unsigned char b) { return b != 0; });
-        hosted::Call free(hosted::Entry::FreeMem, {"mem#1", "64"});
-        hosted::freeMem(block, 64);
-        return 0;
-    });
+    const mt::Result r = mt::runProgram(
+        [](int, char **)
+        {
+            hosted::Call call(hosted::Entry::AllocMem, {"64", "MEMF_PUBLIC"});
+            auto *block = (unsigned char *)call.returns(hosted::allocMem(64, MEMF_PUBLIC, call));
+            allNonZero = block && std::all_of(block, block + 64, [](unsigned char b) { return b != 0; });
+            hosted::Call free(hosted::Entry::FreeMem, {"mem#1", "64"});
+            hosted::freeMem(block, 64);
+            return 0;
+        });
     EXPECT_TRUE(allNonZero);
     EXPECT_EQ("", r.error);
 }

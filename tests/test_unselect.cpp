@@ -10,8 +10,9 @@ using mt::amigaos4;
 namespace
 {
 
-const std::string getList = "WorkbenchControl(NULL, WBCTRLA_ListFilelessIcons, TRUE, WBCTRLA_GetSelectedIconList, ptr, "
-                            "WBCTRLA_ListFilelessIcons, TRUE, TAG_END)";
+const std::string getList =
+    "WorkbenchControl(NULL, WBCTRLA_ListFilelessIcons, TRUE, WBCTRLA_GetSelectedIconList, ptr, "
+    "WBCTRLA_ListFilelessIcons, TRUE, TAG_END)";
 
 /* The Workbench calls of a run, hooks left out: "list", "drawer NAME", "root", "free". */
 std::vector<std::string> workbenchCalls(const mt::Result &r)
@@ -59,7 +60,8 @@ TEST_P(Unselect, GoesOverEachDrawerPerSelectedIconThenTheRoot)
 {
     const UnselectCase &c = GetParam();
     const bool none = c.listAsNone;
-    const mt::Result r = mt::run(c.machine, {"UNSELECT"}, [none](hosted::Machine &m) { m.workbench->listAsNone = none; });
+    const mt::Result r =
+        mt::run(c.machine, {"UNSELECT"}, [none](hosted::Machine &m) { m.workbench->listAsNone = none; });
     EXPECT_EQ("", r.console);
     EXPECT_EQ("", r.error) << "the list is handed back, nothing leaks";
     EXPECT_EQ(0, r.rc);
@@ -88,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UnselectCase{"NoIcons", "", {"list", "root", "free"}, {}, false},
         UnselectCase{"NothingSelected", "icon=Work:Docs/A icon=Work:", {"list", "root", "free"}, {}, false},
-        UnselectCase{"NoListAtAll", "selected=Work:Docs/A", {"list", "root", "free none"}, {"Work:Docs/A"}, true},
+        UnselectCase{
+            "NoListAtAll", "selected=Work:Docs/A", {"list", "root", "free none"}, {"Work:Docs/A"}, true},
         UnselectCase{"ThreeInOneDrawer",
                      "selected=Work:Docs/A selected=Work:Docs/B icon=Work:Docs/C selected=Work:Docs/D",
                      {"list", "drawer Work:Docs", "drawer Work:Docs", "drawer Work:Docs", "root", "free"},
@@ -104,17 +107,33 @@ INSTANTIATE_TEST_SUITE_P(
                      {"list", "drawer Work:Docs", "drawer Work:Docs", "drawer Work:", "root", "free"},
                      {},
                      false},
-        UnselectCase{"IconInADrawerOfTheVolume", "selected=Work:Letter icon=Work:Other",
-                     {"list", "drawer Work:", "root", "free"}, {}, false},
-        UnselectCase{"NameWithoutDirectoryPart", "selected=Letter", {"list", "drawer ", "root", "free"}, {}, false},
-        UnselectCase{"NameLongerThanTheBuffer", "selected=" + longName + " icon=Work:Docs/short",
-                     {"list", "drawer Work:Docs", "root", "free"}, {}, false},
-        UnselectCase{"DrawerLongerThanTheBuffer", "selected=" + longDrawer + "/x selected=Work:Docs/y",
-                     {"list", "drawer Work:Docs", "root", "free"}, {longDrawer + "/x"}, false},
-        UnselectCase{"QuotedPathWithBlanks", "selected=\"Work:My Docs/A b\"",
-                     {"list", "drawer Work:My Docs", "root", "free"}, {}, false},
-        UnselectCase{"ListRequestFails", "fail=WorkbenchControl selected=Work:Docs/A selected=Work:",
-                     {"list failed"}, {"Work:Docs/A", "Work:"}, false}),
+        UnselectCase{"IconInADrawerOfTheVolume",
+                     "selected=Work:Letter icon=Work:Other",
+                     {"list", "drawer Work:", "root", "free"},
+                     {},
+                     false},
+        UnselectCase{
+            "NameWithoutDirectoryPart", "selected=Letter", {"list", "drawer ", "root", "free"}, {}, false},
+        UnselectCase{"NameLongerThanTheBuffer",
+                     "selected=" + longName + " icon=Work:Docs/short",
+                     {"list", "drawer Work:Docs", "root", "free"},
+                     {},
+                     false},
+        UnselectCase{"DrawerLongerThanTheBuffer",
+                     "selected=" + longDrawer + "/x selected=Work:Docs/y",
+                     {"list", "drawer Work:Docs", "root", "free"},
+                     {longDrawer + "/x"},
+                     false},
+        UnselectCase{"QuotedPathWithBlanks",
+                     "selected=\"Work:My Docs/A b\"",
+                     {"list", "drawer Work:My Docs", "root", "free"},
+                     {},
+                     false},
+        UnselectCase{"ListRequestFails",
+                     "fail=WorkbenchControl selected=Work:Docs/A selected=Work:",
+                     {"list failed"},
+                     {"Work:Docs/A", "Work:"},
+                     false}),
     [](const ::testing::TestParamInfo<UnselectCase> &info) { return info.param.name; });
 
 TEST(Unselect, TheHookAnswersZeroForEveryIcon)
@@ -134,10 +153,12 @@ TEST(Unselect, TheHookAnswersZeroForEveryIcon)
                                   "h_Entry(ptr, NULL, \"Work:\" selected) -> 0 (unselect)"},
                                  hooks));
     EXPECT_NE(std::string::npos, r.trace.find(getList + " -> TRUE\n"));
-    EXPECT_NE(std::string::npos,
-              r.trace.find("ChangeWorkbenchSelection(\"Work:Docs\", ptr, ICONSELECTA_FullPathNames, TRUE, TAG_END) -> TRUE"));
-    EXPECT_NE(std::string::npos,
-              r.trace.find("ChangeWorkbenchSelection(\"Work:\", ptr, ICONSELECTA_FullPathNames, TRUE, TAG_END) -> FALSE"))
+    EXPECT_NE(std::string::npos, r.trace.find("ChangeWorkbenchSelection(\"Work:Docs\", ptr, "
+                                              "ICONSELECTA_FullPathNames, TRUE, TAG_END) -> TRUE"));
+    EXPECT_NE(
+        std::string::npos,
+        r.trace.find(
+            "ChangeWorkbenchSelection(\"Work:\", ptr, ICONSELECTA_FullPathNames, TRUE, TAG_END) -> FALSE"))
         << "a drawer window that is not open calls no hook and fails";
 }
 
@@ -169,7 +190,8 @@ TEST(Unselect, RunsAfterTheMoveAndBeforeTheClick)
         EXPECT_TRUE(mt::sameSequence({"move", "click"}, order));
     }
     EXPECT_EQ(3u, r.eventLines().size());
-    EXPECT_EQ(amigaos4 ? std::vector<std::string>{} : std::vector<std::string>{"Work:Docs/A"}, stillSelected(r));
+    EXPECT_EQ(amigaos4 ? std::vector<std::string>{} : std::vector<std::string>{"Work:Docs/A"},
+              stillSelected(r));
 }
 
 /* The hosted Workbench's answers, with a hook of the test's own. */
@@ -244,7 +266,8 @@ TEST_F(Workbench, WindowsThatAreNotOpenFail)
     EXPECT_FALSE(change("", true)) << "an empty name is the current directory, which has no window here";
     EXPECT_TRUE(asked.empty());
     EXPECT_TRUE(change(nullptr, true));
-    EXPECT_EQ((std::vector<std::string>{"Letter"}), asked) << "the root window holds the icon with no directory";
+    EXPECT_EQ((std::vector<std::string>{"Letter"}), asked)
+        << "the root window holds the icon with no directory";
 }
 
 TEST_F(Workbench, TheSelectedIconListIsWorkbenchsUntilHandedBack)

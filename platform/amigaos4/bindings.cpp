@@ -6,8 +6,8 @@
 #include "services.h"
 
 using hosted::Call;
-using hosted::Entry;
 using hosted::decimal;
+using hosted::Entry;
 using hosted::nameOf;
 using hosted::quoted;
 using hosted::tagList;
@@ -20,13 +20,17 @@ std::string sysObjectType(ULONG type)
     return type == ASOT_PORT ? "ASOT_PORT" : type == ASOT_IOREQUEST ? "ASOT_IOREQUEST" : decimal(type);
 }
 
-std::string boolean(BOOL value) { return value ? "TRUE" : "FALSE"; }
+std::string boolean(BOOL value)
+{
+    return value ? "TRUE" : "FALSE";
+}
 
 /* IExec and IDOS live as long as the process; the other interfaces only while someone holds them. */
 void checkHeld(const Interface *interface, const char *call)
 {
     if (!hosted::held("interface", interface))
-        hosted::misuse(std::string(call) + " through " + nameOf(interface) + ", an interface that is not held");
+        hosted::misuse(std::string(call) + " through " + nameOf(interface) +
+                       ", an interface that is not held");
 }
 
 } // namespace
@@ -189,7 +193,8 @@ BOOL WorkbenchIFace::WorkbenchControlA(CONST_STRPTR name, const struct TagItem *
     return call.returns(result, boolean(result));
 }
 
-BOOL WorkbenchIFace::ChangeWorkbenchSelectionA(CONST_STRPTR name, struct Hook *hook, const struct TagItem *tags)
+BOOL WorkbenchIFace::ChangeWorkbenchSelectionA(CONST_STRPTR name, struct Hook *hook,
+                                               const struct TagItem *tags)
 {
     Call call(Entry::ChangeWorkbenchSelection, {quoted(name), nameOf(hook), tagList(tags)});
     checkHeld(this, "ChangeWorkbenchSelection");

@@ -76,7 +76,10 @@ struct Word
     bool quoted;
 };
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 /* Splits an argument line the way the platform's ReadItem does; false with the error on a bad quote. */
 bool splitLine(const std::string &line, std::vector<Word> &words, LONG &error)
@@ -404,7 +407,8 @@ std::string rawDoFmt(CONST_STRPTR format, const void *arguments)
 {
     std::string out;
     const unsigned char *stream = (const unsigned char *)arguments;
-    auto take = [&stream](size_t size) -> unsigned long long {
+    auto take = [&stream](size_t size) -> unsigned long long
+    {
         unsigned long long value = 0;
         if (!stream)
             return 0;
@@ -539,7 +543,10 @@ LONG vprintf(CONST_STRPTR format, const void *arguments, Call &call)
     return (LONG)text.size();
 }
 
-LONG ioErr() { return running() ? machine().ioErr : 0; }
+LONG ioErr()
+{
+    return running() ? machine().ioErr : 0;
+}
 
 void setIoErr(LONG error)
 {

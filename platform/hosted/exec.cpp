@@ -60,7 +60,8 @@ void freeTracked(APTR block, bool byVec, long size)
     }
     if (size >= 0 && (size_t)size != findBlock(block)->size)
     {
-        misuse(what + ": freed with size " + decimal(size) + ", allocated with " + decimal((long long)findBlock(block)->size));
+        misuse(what + ": freed with size " + decimal(size) + ", allocated with " +
+               decimal((long long)findBlock(block)->size));
         return;
     }
     release("memory", block);
@@ -82,7 +83,8 @@ bool isLibrary(const struct Library *library, LibraryIndex index)
     return library && machine().libraries[index] == library;
 }
 
-/* OpenLibrary("intuition.library", 39): the library when it is present at that version or later, else none. */
+/* OpenLibrary("intuition.library", 39): the library when it is present at that version or later, else none.
+ */
 struct Library *openLibrary(CONST_STRPTR name, ULONG version, Call &call)
 {
     if (call.injected() || !name)
@@ -112,7 +114,8 @@ void closeLibrary(struct Library *library)
 }
 
 /* GetInterface(library, "main", 1, NULL): the library's main interface, when it has one of that version. */
-bool getInterface(struct Library *library, CONST_STRPTR name, ULONG version, const void *interface, Call &call)
+bool getInterface(struct Library *library, CONST_STRPTR name, ULONG version, const void *interface,
+                  Call &call)
 {
     if (call.injected() || !library || !name || strcmp(name, "main") != 0 || version > 1)
         return false;
@@ -136,7 +139,8 @@ void dropInterface(const void *interface)
         misuse("DropInterface(" + nameOf(interface) + "): the interface is not held");
 }
 
-/* AllocVecTags(size, AVT_Type, MEMF_SHARED, TAG_END): a block, filled with 0xA5 unless clearing is asked for. */
+/* AllocVecTags(size, AVT_Type, MEMF_SHARED, TAG_END): a block, filled with 0xA5 unless clearing is asked for.
+ */
 APTR allocVecTags(ULONG size, const struct TagItem *tags, Call &call)
 {
     const struct TagItem *type = findTag(tags, avtType), *clear = findTag(tags, avtClearWithValue);
@@ -145,15 +149,22 @@ APTR allocVecTags(ULONG size, const struct TagItem *tags, Call &call)
     return allocateTracked(size, clearFlag, fill, true, call);
 }
 
-void freeVec(APTR block) { freeTracked(block, true, -1); }
+void freeVec(APTR block)
+{
+    freeTracked(block, true, -1);
+}
 
 /* AllocMem(size, MEMF_PUBLIC): a block of exactly that size, to be freed with the same size. */
 APTR allocMem(ULONG size, ULONG attributes, Call &call)
 {
-    return allocateTracked(size, (attributes & MEMF_CLEAR) != 0, (attributes & MEMF_CLEAR) ? 0 : -1, false, call);
+    return allocateTracked(size, (attributes & MEMF_CLEAR) != 0, (attributes & MEMF_CLEAR) ? 0 : -1, false,
+                           call);
 }
 
-void freeMem(APTR block, ULONG size) { freeTracked(block, false, (long)size); }
+void freeMem(APTR block, ULONG size)
+{
+    freeTracked(block, false, (long)size);
+}
 
 /* CreateMsgPort(): a port with one of the task's 16 signals, or none when no signal is free. */
 struct MsgPort *createMsgPort(Call &call)
@@ -230,7 +241,8 @@ void deleteIORequest(struct IORequest *request)
     releaseMemory(request);
 }
 
-/* AllocSysObjectTags(ASOT_PORT, TAG_END) and (ASOT_IOREQUEST, ASOIOR_Size, n, ASOIOR_ReplyPort, port, TAG_END). */
+/* AllocSysObjectTags(ASOT_PORT, TAG_END) and (ASOT_IOREQUEST, ASOIOR_Size, n, ASOIOR_ReplyPort, port,
+ * TAG_END). */
 APTR allocSysObject(ULONG type, const struct TagItem *tags, Call &call)
 {
     if (type == asotPort)

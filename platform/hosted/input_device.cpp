@@ -28,8 +28,14 @@ std::string bytesOf(const void *data, size_t length)
     return out;
 }
 
-std::string hex2(unsigned value) { return hex(value, 2); }
-std::string hex4(unsigned value) { return hex(value, 4); }
+std::string hex2(unsigned value)
+{
+    return hex(value, 2);
+}
+std::string hex4(unsigned value)
+{
+    return hex(value, 4);
+}
 
 bool isPointerPixel(const struct InputEvent &event)
 {
@@ -49,8 +55,8 @@ std::string describeRequest(const struct IORequest *request)
     if (!request || !readable(request, sizeof(struct IOStdReq)))
         return nameOf(request);
     const auto *std = (const struct IOStdReq *)request;
-    return nameOf(request) + "{io_Command=" + decimal(std->io_Command) + ", io_Length=" + decimal(std->io_Length) +
-           ", io_Data=" + nameOf(std->io_Data) + "}";
+    return nameOf(request) + "{io_Command=" + decimal(std->io_Command) +
+           ", io_Length=" + decimal(std->io_Length) + ", io_Data=" + nameOf(std->io_Data) + "}";
 }
 
 /* OpenDevice("input.device", 0, request, 0): 0, the request bound to the device; or IOERR_OPENFAIL,
@@ -147,7 +153,8 @@ LONG doIO(struct IORequest *request, Call &call)
                     " x=" + decimal(pixel->iepp_Position.X) + " y=" + decimal(pixel->iepp_Position.Y);
         }
         else
-            line += " x=" + decimal(event.ie_position.ie_xy.ie_x) + " y=" + decimal(event.ie_position.ie_xy.ie_y);
+            line +=
+                " x=" + decimal(event.ie_position.ie_xy.ie_x) + " y=" + decimal(event.ie_position.ie_xy.ie_y);
         journal(line + " bytes=" + bytesOf(&event, size));
         ++m.eventsReceived;
         enterEvent(event, pixel);

@@ -38,7 +38,10 @@ class SimulatedBackend : public InputBackend
     void button(int, bool) override {}
 
   private:
-    static WORD clamp(long value, WORD size) { return (WORD)(value < 0 ? 0 : value >= size ? size - 1 : value); }
+    static WORD clamp(long value, WORD size)
+    {
+        return (WORD)(value < 0 ? 0 : value >= size ? size - 1 : value);
+    }
     WORD width_, height_, x_, y_;
 };
 

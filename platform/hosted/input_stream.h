@@ -12,7 +12,6 @@
 namespace hosted
 {
 
-
 std::unique_ptr<InputBackend> makeSimulatedBackend(Machine &machine);
 /* The X11 backend lives in a module loaded only when asked for; false and a line in `error` without it. */
 std::unique_ptr<InputBackend> makeX11Backend(std::string &error);

@@ -64,8 +64,8 @@ void mapArena()
 #define MAP_FIXED_NOREPLACE 0x100000
 #endif
     void *wanted = (void *)(uintptr_t)0x30000000u;
-    void *got = mmap(wanted, arenaSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE,
-                     -1, 0);
+    void *got = mmap(wanted, arenaSize, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
     if (got == MAP_FAILED)
         got = mmap(nullptr, arenaSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (got == MAP_FAILED)
@@ -184,8 +184,14 @@ struct Library *makeLibrary(const char *name, UWORD version)
 
 } // namespace
 
-const char *entryName(Entry entry) { return entries[(int)entry].name; }
-bool entryCanFail(Entry entry) { return entries[(int)entry].canFail; }
+const char *entryName(Entry entry)
+{
+    return entries[(int)entry].name;
+}
+bool entryCanFail(Entry entry)
+{
+    return entries[(int)entry].canFail;
+}
 bool entryByName(const std::string &name, Entry &entry)
 {
     for (int i = 0; i < (int)Entry::Count; ++i)
@@ -208,7 +214,7 @@ bool parseDescription(const std::string &text, Description &description, std::st
         const size_t equals = word.find('=');
         if (equals == std::string::npos || equals == 0)
         {
-            error = "\"" + word + "\" is not key=value";
+            error = quoted(word.c_str()) + " is not key=value";
             return false;
         }
         const std::string key = word.substr(0, equals), value = word.substr(equals + 1);
@@ -262,17 +268,17 @@ bool parseDescription(const std::string &text, Description &description, std::st
             long nth = 1;
             if (!entryByName(name, fault.entry))
             {
-                error = "fail=" + value + ": no platform call is named \"" + name + "\"";
+                error = quoted(word.c_str()) + ": no platform call is named " + quoted(name.c_str());
                 return false;
             }
             if (!entryCanFail(fault.entry))
             {
-                error = "fail=" + value + ": " + name + " cannot fail on the platform";
+                error = quoted(word.c_str()) + ": " + name + " cannot fail on the platform";
                 return false;
             }
             if (colon != std::string::npos && !parseNumber(value.substr(colon + 1), 1, 1000000, nth))
             {
-                error = "fail=" + value + ": the call's number must be 1 or more";
+                error = quoted(word.c_str()) + ": the call's number must be 1 or more";
                 return false;
             }
             fault.nth = (unsigned)nth;
@@ -290,12 +296,12 @@ bool parseDescription(const std::string &text, Description &description, std::st
         }
         else
         {
-            error = "unknown key \"" + key + "\"";
+            error = "unknown key " + quoted(key.c_str());
             return false;
         }
         if (!good)
         {
-            error = "bad value in \"" + word + "\"";
+            error = "bad value in " + quoted(word.c_str());
             return false;
         }
     }
@@ -329,8 +335,14 @@ void Sink::write(const char *data, size_t length) const
         }
 }
 
-Machine &machine() { return *current; }
-bool running() { return current != nullptr; }
+Machine &machine()
+{
+    return *current;
+}
+bool running()
+{
+    return current != nullptr;
+}
 
 void *allocateMemory(size_t size, bool clear)
 {
@@ -498,9 +510,9 @@ bool boot(const Description &description, const Channels &channels, std::string 
     bootWorkbench(m);
 
     traceState("boot " + std::string(m.backend->name()) + " screen=\"" + description.pubScreenName + "\" " +
-               std::to_string(width) + "x" + std::to_string(height) + (description.pubScreen ? "" : " not public") +
-               " pointer=" + std::to_string(m.pointerX) + "," + std::to_string(m.pointerY) +
-               " sizes InputEvent=" + std::to_string(sizeof(struct InputEvent)) +
+               std::to_string(width) + "x" + std::to_string(height) +
+               (description.pubScreen ? "" : " not public") + " pointer=" + std::to_string(m.pointerX) + "," +
+               std::to_string(m.pointerY) + " sizes InputEvent=" + std::to_string(sizeof(struct InputEvent)) +
                " IOStdReq=" + std::to_string(sizeof(struct IOStdReq)) +
                " IEPointerPixel=" + std::to_string(sizeof(struct IEPointerPixel)));
     return true;
@@ -519,7 +531,8 @@ unsigned shutdown()
         if (hold.live)
         {
             ++leaks;
-            const std::string line = "leak: " + hold.kind + " " + nameOf(hold.object) + " acquired by " + hold.acquiredBy;
+            const std::string line =
+                "leak: " + hold.kind + " " + nameOf(hold.object) + " acquired by " + hold.acquiredBy;
             m.channels.error.write(line + "\n");
             traceState(line);
         }

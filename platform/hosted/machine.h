@@ -171,7 +171,8 @@ void hold(const std::string &kind, const void *object, const std::string &acquir
 bool release(const std::string &kind, const void *object);
 bool held(const std::string &kind, const void *object);
 
-/* A call that the platform would not survive (a foreign block freed, a device not open): reported, counted. */
+/* A call that the platform would not survive (a foreign block freed, a device not open): reported, counted.
+ */
 void misuse(const std::string &what);
 
 void traceState(const std::string &line);

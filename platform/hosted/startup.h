@@ -40,14 +40,14 @@ std::string commandLineOf(const std::vector<std::string> &words);
 /* One run; returns the return code for the host shell (main's, or 20 when the run ends before main). */
 int start(const Personality &personality, ProgramMain program, const RunOptions &options);
 
-/* One run of a host process: the description and channels from MIVORA_MACHINE, MIVORA_TRACE, MIVORA_EVENTS. */
+/* One run of a host process: the description and channels from MIVORA_MACHINE, MIVORA_TRACE, MIVORA_EVENTS.
+ */
 int startProcess(const Personality &personality, ProgramMain program, int argc, char **argv);
 
 /* Each build's start-up, and the program's main that it calls. */
 extern const Personality buildPersonality;
 
 } // namespace hosted
-
 
 int mivora_main(int argc, char **argv);
 

@@ -33,7 +33,10 @@ std::string quoted(const char *text)
     return out + "\"";
 }
 
-std::string decimal(long long value) { return std::to_string(value); }
+std::string decimal(long long value)
+{
+    return std::to_string(value);
+}
 
 std::string hex(unsigned long long value, int digits)
 {

@@ -71,7 +71,8 @@ void bootWorkbench(Machine &m)
 {
     auto *model = new WorkbenchModel;
     m.workbench = model;
-    auto addWindow = [model](const std::string &drawer) {
+    auto addWindow = [model](const std::string &drawer)
+    {
         auto *record = (struct Window *)allocateMemory(64, true);
         nameObject(record, "window");
         model->windows.push_back({drawer, record});

@@ -26,7 +26,7 @@ struct WorkbenchWindow
 struct WorkbenchModel
 {
     std::vector<WorkbenchWindow> windows;
-    std::vector<WorkbenchIcon> icons; /* in description order */
+    std::vector<WorkbenchIcon> icons;                         /* in description order */
     std::map<const struct List *, std::vector<void *>> lists; /* handed out, with their memory */
     bool listAsNone = false; /* hand out no list at all instead of an empty one (tests) */
 };

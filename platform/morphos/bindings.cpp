@@ -8,8 +8,8 @@
 #include <stdarg.h>
 
 using hosted::Call;
-using hosted::Entry;
 using hosted::decimal;
+using hosted::Entry;
 using hosted::nameOf;
 using hosted::quoted;
 using hosted::tagList;
@@ -19,7 +19,8 @@ namespace
 
 void checkBase(const void *base, hosted::LibraryIndex library, bool mustBeOpen, const char *call)
 {
-    if (!hosted::isLibrary((const struct Library *)base, library) || (mustBeOpen && !hosted::held("library", base)))
+    if (!hosted::isLibrary((const struct Library *)base, library) ||
+        (mustBeOpen && !hosted::held("library", base)))
         hosted::misuse(std::string(call) + " through " + nameOf(base) + ", which is not the open library");
 }
 
@@ -28,7 +29,10 @@ void checkExec(struct ExecBase *base, const char *call)
     checkBase(base, hosted::ExecLibraryIndex, false, call);
 }
 
-void checkDos(struct DosLibrary *base, const char *call) { checkBase(base, hosted::DosLibraryIndex, false, call); }
+void checkDos(struct DosLibrary *base, const char *call)
+{
+    checkBase(base, hosted::DosLibraryIndex, false, call);
+}
 
 } // namespace
 
@@ -88,7 +92,8 @@ void LVO_FreeMem(struct ExecBase *base, APTR block, ULONG size)
     hosted::freeMem(block, size);
 }
 
-BYTE LVO_OpenDevice(struct ExecBase *base, CONST_STRPTR name, ULONG unit, struct IORequest *request, ULONG flags)
+BYTE LVO_OpenDevice(struct ExecBase *base, CONST_STRPTR name, ULONG unit, struct IORequest *request,
+                    ULONG flags)
 {
     Call call(Entry::OpenDevice, {quoted(name), decimal(unit), nameOf(request), decimal(flags)});
     checkExec(base, "OpenDevice");

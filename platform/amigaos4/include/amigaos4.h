@@ -105,7 +105,8 @@ struct WorkbenchIFace : Interface
         return WorkbenchControlA(name, list.items);
     }
     BOOL ChangeWorkbenchSelectionA(CONST_STRPTR name, struct Hook *hook, const struct TagItem *tags);
-    template <typename... Tags> BOOL ChangeWorkbenchSelection(CONST_STRPTR name, struct Hook *hook, Tags... tags)
+    template <typename... Tags>
+    BOOL ChangeWorkbenchSelection(CONST_STRPTR name, struct Hook *hook, Tags... tags)
     {
         hosted::TagListBuilder<sizeof...(Tags)> list(tags...);
         return ChangeWorkbenchSelectionA(name, hook, list.items);

@@ -29,8 +29,8 @@ class X11Backend : public hosted::InputBackend
         Window root, child;
         int rootX = 0, rootY = 0, windowX, windowY;
         unsigned int mask;
-        XQueryPointer(display_, RootWindow(display_, screen_), &root, &child, &rootX, &rootY, &windowX, &windowY,
-                      &mask);
+        XQueryPointer(display_, RootWindow(display_, screen_), &root, &child, &rootX, &rootY, &windowX,
+                      &windowY, &mask);
         x = (int16_t)rootX;
         y = (int16_t)rootY;
     }
@@ -70,7 +70,8 @@ extern "C" hosted::InputBackend *mivora_make_x11_backend(std::string &error)
     if (!XTestQueryExtension(display, &event, &firstError, &major, &minor))
     {
         XCloseDisplay(display);
-        error = std::string("display=x11: the X display \"") + (name ? name : "") + "\" has no XTest extension";
+        error =
+            std::string("display=x11: the X display \"") + (name ? name : "") + "\" has no XTest extension";
         return nullptr;
     }
     return new X11Backend(display);

@@ -41,7 +41,8 @@ struct IORequest *LVO_CreateIORequest(struct ExecBase *base, struct MsgPort *por
 void LVO_DeleteIORequest(struct ExecBase *base, struct IORequest *request);
 APTR LVO_AllocMem(struct ExecBase *base, ULONG size, ULONG attributes);
 void LVO_FreeMem(struct ExecBase *base, APTR block, ULONG size);
-BYTE LVO_OpenDevice(struct ExecBase *base, CONST_STRPTR name, ULONG unit, struct IORequest *request, ULONG flags);
+BYTE LVO_OpenDevice(struct ExecBase *base, CONST_STRPTR name, ULONG unit, struct IORequest *request,
+                    ULONG flags);
 void LVO_CloseDevice(struct ExecBase *base, struct IORequest *request);
 BYTE LVO_DoIO(struct ExecBase *base, struct IORequest *request);
 APTR LVO_AllocDosObject(struct DosLibrary *base, ULONG type, const struct TagItem *tags);
@@ -54,34 +55,82 @@ LONG LVO_VPrintf(struct DosLibrary *base, CONST_STRPTR format, CONST_APTR argume
 struct Screen *LVO_LockPubScreen(struct IntuitionBase *base, CONST_STRPTR name);
 void LVO_UnlockPubScreen(struct IntuitionBase *base, CONST_STRPTR name, struct Screen *screen);
 
-inline struct Library *OpenLibrary(CONST_STRPTR name, ULONG version) { return LVO_OpenLibrary(SysBase, name, version); }
-inline void CloseLibrary(struct Library *library) { LVO_CloseLibrary(SysBase, library); }
-inline struct MsgPort *CreateMsgPort(void) { return LVO_CreateMsgPort(SysBase); }
-inline void DeleteMsgPort(struct MsgPort *port) { LVO_DeleteMsgPort(SysBase, port); }
+inline struct Library *OpenLibrary(CONST_STRPTR name, ULONG version)
+{
+    return LVO_OpenLibrary(SysBase, name, version);
+}
+inline void CloseLibrary(struct Library *library)
+{
+    LVO_CloseLibrary(SysBase, library);
+}
+inline struct MsgPort *CreateMsgPort(void)
+{
+    return LVO_CreateMsgPort(SysBase);
+}
+inline void DeleteMsgPort(struct MsgPort *port)
+{
+    LVO_DeleteMsgPort(SysBase, port);
+}
 inline struct IORequest *CreateIORequest(struct MsgPort *port, ULONG size)
 {
     return LVO_CreateIORequest(SysBase, port, size);
 }
-inline void DeleteIORequest(struct IORequest *request) { LVO_DeleteIORequest(SysBase, request); }
-inline APTR AllocMem(ULONG size, ULONG attributes) { return LVO_AllocMem(SysBase, size, attributes); }
-inline void FreeMem(APTR block, ULONG size) { LVO_FreeMem(SysBase, block, size); }
+inline void DeleteIORequest(struct IORequest *request)
+{
+    LVO_DeleteIORequest(SysBase, request);
+}
+inline APTR AllocMem(ULONG size, ULONG attributes)
+{
+    return LVO_AllocMem(SysBase, size, attributes);
+}
+inline void FreeMem(APTR block, ULONG size)
+{
+    LVO_FreeMem(SysBase, block, size);
+}
 inline BYTE OpenDevice(CONST_STRPTR name, ULONG unit, struct IORequest *request, ULONG flags)
 {
     return LVO_OpenDevice(SysBase, name, unit, request, flags);
 }
-inline void CloseDevice(struct IORequest *request) { LVO_CloseDevice(SysBase, request); }
-inline BYTE DoIO(struct IORequest *request) { return LVO_DoIO(SysBase, request); }
-inline APTR AllocDosObject(ULONG type, const struct TagItem *tags) { return LVO_AllocDosObject(DOSBase, type, tags); }
-inline void FreeDosObject(ULONG type, APTR object) { LVO_FreeDosObject(DOSBase, type, object); }
+inline void CloseDevice(struct IORequest *request)
+{
+    LVO_CloseDevice(SysBase, request);
+}
+inline BYTE DoIO(struct IORequest *request)
+{
+    return LVO_DoIO(SysBase, request);
+}
+inline APTR AllocDosObject(ULONG type, const struct TagItem *tags)
+{
+    return LVO_AllocDosObject(DOSBase, type, tags);
+}
+inline void FreeDosObject(ULONG type, APTR object)
+{
+    LVO_FreeDosObject(DOSBase, type, object);
+}
 inline struct RDArgs *ReadArgs(CONST_STRPTR templ, IPTR *array, struct RDArgs *rdargs)
 {
     return LVO_ReadArgs(DOSBase, templ, array, rdargs);
 }
-inline void FreeArgs(struct RDArgs *rdargs) { LVO_FreeArgs(DOSBase, rdargs); }
-inline STRPTR PathPart(CONST_STRPTR path) { return LVO_PathPart(DOSBase, path); }
-inline LONG IoErr(void) { return LVO_IoErr(DOSBase); }
-inline LONG VPrintf(CONST_STRPTR format, CONST_APTR arguments) { return LVO_VPrintf(DOSBase, format, arguments); }
-inline struct Screen *LockPubScreen(CONST_STRPTR name) { return LVO_LockPubScreen(IntuitionBase, name); }
+inline void FreeArgs(struct RDArgs *rdargs)
+{
+    LVO_FreeArgs(DOSBase, rdargs);
+}
+inline STRPTR PathPart(CONST_STRPTR path)
+{
+    return LVO_PathPart(DOSBase, path);
+}
+inline LONG IoErr(void)
+{
+    return LVO_IoErr(DOSBase);
+}
+inline LONG VPrintf(CONST_STRPTR format, CONST_APTR arguments)
+{
+    return LVO_VPrintf(DOSBase, format, arguments);
+}
+inline struct Screen *LockPubScreen(CONST_STRPTR name)
+{
+    return LVO_LockPubScreen(IntuitionBase, name);
+}
 inline void UnlockPubScreen(CONST_STRPTR name, struct Screen *screen)
 {
     LVO_UnlockPubScreen(IntuitionBase, name, screen);

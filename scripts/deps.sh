@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a task needs, only when some are missing: demo, all (every
+# configuration and test), bench.
+set -euo pipefail
+
+common=(cmake g++ make)
+case "${1:-all}" in
+demo) packages=("${common[@]}") ;;
+all) packages=("${common[@]}" googletest clang-14 clang-format libclang-rt-14-dev g++-12-powerpc-linux-gnu qemu-user valgrind
+    libx11-dev libxtst-dev xvfb xdotool) ;;
+bench) packages=("${common[@]}" libx11-dev libxtst-dev xvfb xdotool hyperfine) ;;
+*)
+    echo "usage: $0 [demo|all|bench]" >&2
+    exit 2
+    ;;
+esac
+
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+if ((${#missing[@]})); then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    echo "installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every configuration and runs every test: the suites natively, on
+# 32-bit big-endian PowerPC under qemu, with AddressSanitizer and UndefinedBehaviorSanitizer, and
+# built by clang; valgrind on both programs; the fuzz targets; both programs on a real X server.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh all
+jobs=$(nproc)
+fuzz_seconds=${MIVORA_FUZZ_SECONDS:-60}
+summary=()
+passed_total=0
+
+suite() { # name, build dir, cmake arguments...
+    local name=$1 dir=$2
+    shift 2
+    echo "== $name: configure and build ($dir)"
+    cmake -S . -B "$dir" -DMIVORA_WERROR=ON "$@" >"$dir.configure.log" 2>&1 ||
+        { cat "$dir.configure.log" >&2; exit 1; }
+    cmake --build "$dir" -j"$jobs" >"$dir.build.log" 2>&1 || { tail -50 "$dir.build.log" >&2; exit 1; }
+    echo "== $name: test"
+    local status=0
+    (cd "$dir" && ctest -V --timeout 1200) >"$dir.ctest.log" 2>&1 || status=$?
+    grep -E "tests passed|tests failed|FAILED|fault sweep" "$dir.ctest.log" | sed 's/^[0-9]*: //' || true
+    if [ "$status" -ne 0 ]; then
+        grep -B3 -A15 "Failure" "$dir.ctest.log" | head -80 >&2
+        exit 1
+    fi
+    local passed faults
+    passed=$(sed -n 's/.*\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$dir.ctest.log" | awk '{ s += $1 } END { print s + 0 }')
+    faults=$(sed -n 's/.*fault sweep: \([0-9]*\) faults injected.*/\1/p' "$dir.ctest.log" | awk '{ s += $1 } END { print s + 0 }')
+    passed_total=$((passed_total + passed))
+    summary+=("$(printf '%-10s %4d tests passed, %3d faults injected by the sweep' "$name" "$passed" "$faults")")
+}
+
+echo "== format"
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+echo "sources follow .clang-format"
+
+export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+suite native build
+suite powerpc build-ppc --toolchain cmake/powerpc-linux-gnu.cmake
+suite sanitize build-asan -DMIVORA_SANITIZE=ON
+CC=clang-14 CXX=clang++-14 suite clang build-fuzz -DMIVORA_FUZZ=ON
+
+echo "== valgrind"
+valgrind_line=$(scripts/valgrind.sh build | tail -1)
+echo "$valgrind_line"
+echo "== fuzz (${fuzz_seconds}s a target)"
+scripts/fuzz.sh build-fuzz "$fuzz_seconds" | tee build-fuzz/fuzz.summary
+echo "== x11"
+x11_line=$(scripts/x11-test.sh build | tail -1)
+echo "$x11_line"
+x11_passed=$(sed -n 's/^x11: \([0-9]*\) passed.*/\1/p' <<<"$x11_line")
+
+echo
+echo "Summary"
+printf '  %s\n' "${summary[@]}"
+echo "  $valgrind_line"
+echo "  $(tail -1 build-fuzz/fuzz.summary)"
+echo "  $x11_line"
+echo "$((passed_total + x11_passed)) passed, 0 failed"

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# memcheck of both programs on representative command lines: success, each action, failures.
+# Usage: scripts/valgrind.sh BUILD_DIR. Fails on any error or leak.
+set -euo pipefail
+build=${1:-build}
+runs=0
+check() { # machine, words...
+    local machine=$1
+    shift
+    for program in "$build"/amigaos4/Mivora "$build"/morphos/Mivora; do
+        if ! MIVORA_MACHINE="$machine" valgrind -q --error-exitcode=99 --leak-check=full \
+            --errors-for-leak-kinds=definite,indirect "$program" "$@" >/dev/null 2>"$build/valgrind.err"; then
+            echo "valgrind: $program $* (MIVORA_MACHINE=$machine) failed:" >&2
+            cat "$build/valgrind.err" >&2
+            exit 1
+        fi
+        if [ -s "$build/valgrind.err" ]; then
+            echo "valgrind: $program $* reported:" >&2
+            cat "$build/valgrind.err" >&2
+            exit 1
+        fi
+        runs=$((runs + 1))
+    done
+}
+icons="selected=Work:Docs/A selected=Work:B icon=Work:Docs/C"
+check "" 
+check "" X=100 Y=50
+check "" CLICK
+check "" DOUBLECLICK
+check "$icons" UNSELECT
+check "$icons" X=5 Y=6 UNSELECT CLICK DOUBLECLICK
+check "input=none" CLICK
+check "pubscreen=none" X=1
+check "workbench=38" CLICK
+check "fail=AllocVecTags:2" X=1 Y=1
+check "fail=ReadArgs" X=1 CLICK
+echo "valgrind: $runs runs clean"

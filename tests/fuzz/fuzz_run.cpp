@@ -1,0 +1,117 @@
+/* Fuzzing the whole run: the input chooses a machine (icons, up to three injected faults) and the
+ * command line's words. Whatever it is, the run returns 0, leaks nothing, misuses nothing, and writes
+ * an event only when every acquisition of its action succeeded. */
+#include "machine.h"
+#include "startup.h"
+
+#include <stdlib.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const char *const acquisitions[] = {"AllocSysObjectTags",
+                                    "AllocVecTags",
+                                    "CreateMsgPort",
+                                    "AllocMem",
+                                    "CreateIORequest",
+                                    "OpenDevice",
+                                    "LockPubScreen",
+                                    "OpenLibrary",
+                                    "GetInterface",
+                                    "AllocDosObject",
+                                    "ReadArgs",
+                                    "WorkbenchControl",
+                                    "DoIO",
+                                    "ChangeWorkbenchSelection",
+                                    "Printf",
+                                    "VPrintf",
+                                    "puts",
+                                    "printf"};
+const char *const machines[] = {"",
+                                "selected=Work:Docs/A selected=Work:B icon=Work:Docs/C",
+                                "pubscreen=none",
+                                "input=none",
+                                "intuition=38",
+                                "workbench=35 screen=64x32 pointer=1,1",
+                                "selected=Letter selected=Work:",
+                                "intuition.iface=none"};
+
+/* An acquisition that failed; a refused write is not one. */
+bool failed(const std::string &line)
+{
+    if (line.rfind("DoIO(", 0) == 0)
+        return false;
+    return line.find("[fault injected]") != std::string::npos || line.find("-> NULL") != std::string::npos ||
+           (line.rfind("OpenDevice(", 0) == 0 && line.find("-> 0") == std::string::npos);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 4)
+        return 0;
+    std::string machine = machines[data[0] % (sizeof machines / sizeof machines[0])];
+    for (size_t i = 1; i < 4; ++i)
+        if (data[i] & 0x80)
+            machine += std::string(" fail=") +
+                       acquisitions[(data[i] & 0x7F) % (sizeof acquisitions / sizeof acquisitions[0])] + ":" +
+                       std::to_string(1 + (data[i] >> 5 & 3));
+    hosted::RunOptions options;
+    options.machine = machine;
+    std::string word;
+    for (size_t i = 4; i < size; ++i)
+    {
+        if (data[i] == 0)
+        {
+            options.words.push_back(word);
+            word.clear();
+        }
+        else
+            word += (char)data[i];
+    }
+    if (!word.empty())
+        options.words.push_back(word);
+    std::string console, error, trace, events, input = "CLICK\n";
+    options.channels.console.text = &console;
+    options.channels.error.text = &error;
+    options.channels.trace.text = &trace;
+    options.channels.events.text = &events;
+    options.channels.consoleInput = &input;
+
+    const int rc = hosted::start(hosted::buildPersonality, mivora_main, options);
+    const bool amigaos4StartupStops = rc == 20 && error.rfind("Mivora: the start-up cannot open", 0) == 0;
+    if (rc != 0 && !amigaos4StartupStops)
+        abort();
+    if (!error.empty() && !amigaos4StartupStops)
+        abort(); /* a leak or a misuse */
+
+    /* Each write: nothing the action acquired before it may have failed. */
+    std::vector<std::string> lines;
+    size_t start = 0, writes = 0;
+    for (size_t end; (end = trace.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(trace.substr(start, end - start));
+    size_t actionStart = 0;
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        const std::string &line = lines[i];
+        if (line.rfind("CreateMsgPort(", 0) == 0 || line.rfind("AllocSysObjectTags(ASOT_PORT", 0) == 0)
+            actionStart = i;
+        if (line.rfind("DoIO(", 0) == 0)
+        {
+            for (size_t j = actionStart; j < i; ++j)
+                if (failed(lines[j]))
+                    abort();
+            if (line.find("[fault injected]") == std::string::npos)
+                ++writes;
+        }
+    }
+    size_t eventLines = 0;
+    for (char c : events)
+        eventLines += c == '\n';
+    if (eventLines != writes)
+        abort();
+    return 0;
+}
