@@ -152,6 +152,32 @@ TEST(Move, TheEventRecordHasThePlatformsLayout)
     }
 }
 
+/* On the platform's CPU (32-bit, big-endian) the journal holds exactly the platform's bytes. */
+TEST(Move, TheEventBytesAreThePlatformsOnItsCPU)
+{
+    if (sizeof(void *) != 4 || __BYTE_ORDER__ != __ORDER_BIG_ENDIAN__)
+        GTEST_SKIP() << "only on a 32-bit big-endian CPU";
+    const mt::Result r = mt::run("", {"X=100", "Y=50", "CLICK"});
+    ASSERT_EQ(3u, r.eventLines().size());
+    char neoPix[9];
+    snprintf(neoPix, sizeof neoPix, "%08lx", (unsigned long)r.addresses.at("mem#2"));
+    const std::string move = std::string("00000000") /*  0 ie_NextEvent                   */
+                             + "13"                  /*  4 ie_Class: IECLASS_NEWPOINTERPOS */
+                             + "01"                  /*  5 ie_SubClass: IESUBCLASS_PIXEL   */
+                             + "00ff"                /*  6 ie_Code: IECODE_NOBUTTON        */
+                             + "0000"                /*  8 ie_Qualifier                    */
+                             + neoPix                /* 10 ie_position.ie_addr: NeoPix     */
+                             + "00000000"            /* 14 ie_TimeStamp seconds            */
+                             + "00000000";           /* 18 ie_TimeStamp microseconds       */
+    const std::string press =
+        std::string("00000000") + "02" + "00" + "0068" + "0000" + "00000000" + "0000000000000000";
+    const std::string release =
+        std::string("00000000") + "02" + "00" + "00e8" + "c000" + "00000000" + "0000000000000000";
+    EXPECT_EQ(move, mt::bytesOf(r.eventLines()[0]));
+    EXPECT_EQ(press, mt::bytesOf(r.eventLines()[1]));
+    EXPECT_EQ(release, mt::bytesOf(r.eventLines()[2]));
+}
+
 TEST(Move, TheTraceShowsThePlatformsRecordSizes)
 {
     const mt::Result r = mt::run("", {});

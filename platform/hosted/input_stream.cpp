@@ -56,7 +56,7 @@ std::unique_ptr<InputBackend> makeSimulatedBackend(Machine &machine)
  * machine that asks for display=x11 loads it, and with it the X libraries. */
 std::unique_ptr<InputBackend> makeX11Backend(std::string &error)
 {
-    typedef InputBackend *(*Factory)(std::string &);
+    typedef InputBackend *(*Factory)(char *error, size_t size);
     const char *path = getenv("MIVORA_X11_MODULE");
     void *module = dlopen(path && *path ? path : MIVORA_X11_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
     if (!module)
@@ -70,18 +70,26 @@ std::unique_ptr<InputBackend> makeX11Backend(std::string &error)
         error = "display=x11: the X11 module has no backend";
         return nullptr;
     }
-    return std::unique_ptr<InputBackend>(factory(error));
+    char problem[256] = "";
+    InputBackend *backend = factory(problem, sizeof problem);
+    if (!backend)
+        error = problem;
+    return std::unique_ptr<InputBackend>(backend);
 }
 
 void enterEvent(const struct InputEvent &event, const struct IEPointerPixel *pixel)
 {
     Machine &m = machine();
     InputBackend &backend = *m.backend;
+    bool moved = false;
     if (pixel)
     {
         /* A position on a screen the machine does not have places nothing. */
         if (pixel->iepp_Screen == m.screen)
+        {
             backend.moveTo(pixel->iepp_Position.X, pixel->iepp_Position.Y);
+            moved = true;
+        }
     }
     else if (event.ie_Class == IECLASS_RAWMOUSE)
     {
@@ -89,7 +97,10 @@ void enterEvent(const struct InputEvent &event, const struct IEPointerPixel *pix
          * positions (tablets) are not modelled, and leave the pointer where it is. */
         if ((event.ie_Qualifier & IEQUALIFIER_RELATIVEMOUSE) &&
             (event.ie_position.ie_xy.ie_x || event.ie_position.ie_xy.ie_y))
+        {
             backend.moveBy(event.ie_position.ie_xy.ie_x, event.ie_position.ie_xy.ie_y);
+            moved = true;
+        }
         const UWORD button = event.ie_Code & (UWORD)~IECODE_UP_PREFIX;
         const bool down = !(event.ie_Code & IECODE_UP_PREFIX);
         if (event.ie_Code != IECODE_NOBUTTON && button >= IECODE_LBUTTON && button <= IECODE_MBUTTON)
@@ -100,7 +111,11 @@ void enterEvent(const struct InputEvent &event, const struct IEPointerPixel *pix
                 m.leftButtonDown = down;
         }
     }
-    backend.pointer(m.pointerX, m.pointerY);
+    if (!moved)
+        return;
+    if (!backend.position(m.pointerX, m.pointerY))
+        backend.pointer(m.pointerX, m.pointerY);
+    m.pointerKnown = true;
     m.screen->MouseX = m.pointerX;
     m.screen->MouseY = m.pointerY;
 }

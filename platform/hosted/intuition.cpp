@@ -18,6 +18,7 @@ struct Screen *lockPubScreen(CONST_STRPTR name, Call &call)
     if (name && strcasecmp(name, m.screenName) != 0)
         return nullptr;
     m.backend->pointer(m.pointerX, m.pointerY);
+    m.pointerKnown = true;
     m.screen->MouseX = m.pointerX;
     m.screen->MouseY = m.pointerY;
     ++m.screenLocks;

@@ -170,6 +170,11 @@ bool splitWords(const std::string &text, std::vector<std::string> &words, std::s
     return true;
 }
 
+std::string pointerText(const Machine &m)
+{
+    return m.pointerKnown ? std::to_string(m.pointerX) + "," + std::to_string(m.pointerY) : "unread";
+}
+
 struct Library *makeLibrary(const char *name, UWORD version)
 {
     auto *library = (struct Library *)allocateMemory(sizeof(struct Library), true);
@@ -503,7 +508,7 @@ bool boot(const Description &description, const Channels &channels, std::string 
     m.screen->Title = (UBYTE *)m.screenName;
     m.screen->DefaultTitle = (UBYTE *)m.screenName;
     nameObject(m.screen, "screen");
-    m.backend->pointer(m.pointerX, m.pointerY);
+    m.pointerKnown = m.backend->position(m.pointerX, m.pointerY);
     m.screen->MouseX = m.pointerX;
     m.screen->MouseY = m.pointerY;
 
@@ -511,8 +516,8 @@ bool boot(const Description &description, const Channels &channels, std::string 
 
     traceState("boot " + std::string(m.backend->name()) + " screen=\"" + description.pubScreenName + "\" " +
                std::to_string(width) + "x" + std::to_string(height) +
-               (description.pubScreen ? "" : " not public") + " pointer=" + std::to_string(m.pointerX) + "," +
-               std::to_string(m.pointerY) + " sizes InputEvent=" + std::to_string(sizeof(struct InputEvent)) +
+               (description.pubScreen ? "" : " not public") + " pointer=" + pointerText(m) +
+               " sizes InputEvent=" + std::to_string(sizeof(struct InputEvent)) +
                " IOStdReq=" + std::to_string(sizeof(struct IOStdReq)) +
                " IEPointerPixel=" + std::to_string(sizeof(struct IEPointerPixel)));
     return true;
@@ -523,7 +528,7 @@ unsigned shutdown()
     if (!current)
         return 0;
     Machine &m = *current;
-    traceState("pointer " + std::to_string(m.pointerX) + "," + std::to_string(m.pointerY));
+    traceState("pointer " + pointerText(m));
     traceState(m.leftButtonDown ? "button down" : "button up");
     shutdownWorkbench(m);
     unsigned leaks = 0;

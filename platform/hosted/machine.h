@@ -118,6 +118,7 @@ struct Machine
     struct Unit *inputUnit = nullptr;
 
     WORD pointerX = 0, pointerY = 0;
+    bool pointerKnown = false; /* a real display's pointer is read only when needed */
     bool leftButtonDown = false;
     unsigned screenLocks = 0;
     unsigned eventsReceived = 0;

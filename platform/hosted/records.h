@@ -259,6 +259,14 @@ static_assert(sizeof(struct InputEvent) == 22, "InputEvent is 22 bytes on the pl
 static_assert(sizeof(struct IEPointerPixel) == 8, "IEPointerPixel is 8 bytes on the platform");
 static_assert(sizeof(struct IconSelectMsg) == 36, "IconSelectMsg is 36 bytes on the platform");
 static_assert(sizeof(struct Hook) == 20, "Hook is 20 bytes on the platform");
+static_assert(offsetof(struct InputEvent, ie_Code) == 6 && offsetof(struct InputEvent, ie_position) == 10 &&
+                  offsetof(struct InputEvent, ie_TimeStamp) == 14,
+              "InputEvent's fields lie where the platform puts them");
+static_assert(offsetof(struct IOStdReq, io_Command) == 28 && offsetof(struct IOStdReq, io_Length) == 36 &&
+                  offsetof(struct IOStdReq, io_Data) == 40,
+              "IOStdReq's fields lie where the platform puts them");
+static_assert(offsetof(struct IEPointerPixel, iepp_Position) == 4,
+              "IEPointerPixel's position follows the screen");
 #endif
 
 /* Tag lists */

@@ -81,11 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     options.channels.events.text = &events;
     options.channels.consoleInput = &input;
 
-    const int rc = hosted::start(hosted::buildPersonality, mivora_main, options);
-    const bool amigaos4StartupStops = rc == 20 && error.rfind("Mivora: the start-up cannot open", 0) == 0;
-    if (rc != 0 && !amigaos4StartupStops)
+    /* Every machine here has both libraries, so the start-up always reaches main. */
+    if (hosted::start(hosted::buildPersonality, mivora_main, options) != 0)
         abort();
-    if (!error.empty() && !amigaos4StartupStops)
+    if (!error.empty())
         abort(); /* a leak or a misuse */
 
     /* Each write: nothing the action acquired before it may have failed. */

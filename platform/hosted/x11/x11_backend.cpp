@@ -3,11 +3,10 @@
  * server (a round trip), so the order of events holds across runs. */
 #include "input_backend.h"
 
-#include <string>
-
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <stdio.h>
 #include <stdlib.h>
 
 namespace
@@ -24,6 +23,14 @@ class X11Backend : public hosted::InputBackend
         width = (int16_t)DisplayWidth(display_, screen_);
         height = (int16_t)DisplayHeight(display_, screen_);
     }
+    bool position(int16_t &x, int16_t &y) override
+    {
+        /* A placement is exact within the screen and clamped at its edges by the server; a relative
+         * movement leaves the position unknown until it is asked for. */
+        x = x_;
+        y = y_;
+        return known_;
+    }
     void pointer(int16_t &x, int16_t &y) override
     {
         Window root, child;
@@ -31,18 +38,23 @@ class X11Backend : public hosted::InputBackend
         unsigned int mask;
         XQueryPointer(display_, RootWindow(display_, screen_), &root, &child, &rootX, &rootY, &windowX,
                       &windowY, &mask);
-        x = (int16_t)rootX;
-        y = (int16_t)rootY;
+        x = x_ = (int16_t)rootX;
+        y = y_ = (int16_t)rootY;
+        known_ = true;
     }
     void moveTo(int16_t x, int16_t y) override
     {
         XTestFakeMotionEvent(display_, screen_, x, y, CurrentTime);
         XSync(display_, False);
+        x_ = clamp(x, DisplayWidth(display_, screen_));
+        y_ = clamp(y, DisplayHeight(display_, screen_));
+        known_ = true;
     }
     void moveBy(int16_t dx, int16_t dy) override
     {
         XTestFakeRelativeMotionEvent(display_, dx, dy, CurrentTime);
         XSync(display_, False);
+        known_ = false;
     }
     void button(int button, bool down) override
     {
@@ -51,27 +63,33 @@ class X11Backend : public hosted::InputBackend
     }
 
   private:
+    static int16_t clamp(int value, int size)
+    {
+        return (int16_t)(value < 0 ? 0 : value >= size ? size - 1 : value);
+    }
     Display *display_;
     int screen_;
+    int16_t x_ = 0, y_ = 0;
+    bool known_ = false;
 };
 
 } // namespace
 
-extern "C" hosted::InputBackend *mivora_make_x11_backend(std::string &error)
+/* The module's one entry: a backend, or none with one line in `error`. */
+extern "C" hosted::InputBackend *mivora_make_x11_backend(char *error, size_t size)
 {
     const char *name = getenv("DISPLAY");
     Display *display = XOpenDisplay(name);
     if (!display)
     {
-        error = std::string("display=x11: cannot open the X display \"") + (name ? name : "") + "\"";
+        snprintf(error, size, "display=x11: cannot open the X display \"%s\"", name ? name : "");
         return nullptr;
     }
     int event, firstError, major, minor;
     if (!XTestQueryExtension(display, &event, &firstError, &major, &minor))
     {
         XCloseDisplay(display);
-        error =
-            std::string("display=x11: the X display \"") + (name ? name : "") + "\" has no XTest extension";
+        snprintf(error, size, "display=x11: the X display \"%s\" has no XTest extension", name ? name : "");
         return nullptr;
     }
     return new X11Backend(display);
