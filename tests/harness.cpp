@@ -165,126 +165,88 @@ std::string Expect::openDevice(int ioreq, bool fails)
            (fails ? std::string("-1") + injected : std::string("0"));
 }
 
-void Expect::move(int failAt)
+/* The acquisitions of an action in their order, each failing with its own line, released in reverse;
+ * `writes` DoIO calls when all succeeded. */
+void Expect::action(const std::vector<Step> &steps, int failAt, int writes, int command)
 {
     const size_t eventSize = sizeof(struct InputEvent), pixelSize = sizeof(struct IEPointerPixel);
-    static const char *const lineFor[] = {"",
-                                          "Error: Could not create message port\n",
-                                          "Error: Could not allocate memory for FakeEvent\n",
-                                          "Error: Could not allocate memory for NeoPix\n",
-                                          "Error: Could not create IORequest\n",
-                                          "Error: Could not open input.device\n",
-                                          "Could not get pointer to screen\n"};
     std::vector<std::string> releases;
-    int step = 0;
-    auto fails = [&](int at) { return failAt == at; };
-
-    calls.push_back(port(fails(1)));
-    if (!fails(1))
+    int myPort = 0, event = 0, ioreq = 0;
+    for (size_t i = 0; i < steps.size(); ++i)
     {
-        const int myPort = ports;
-        releases.push_back(amigaos4 ? "FreeSysObject(ASOT_PORT, " + n("port", myPort) + ")"
-                                    : "DeleteMsgPort(" + n("port", myPort) + ")");
-        step = 2;
-        calls.push_back(allocate(eventSize, fails(2)));
-        if (!fails(2))
+        const bool fails = failAt == (int)i + 1;
+        const char *line = "";
+        switch (steps[i])
         {
-            const int event = memory;
-            releases.push_back(amigaos4
-                                   ? "FreeVec(" + n("mem", event) + ")"
-                                   : "FreeMem(" + n("mem", event) + ", " + std::to_string(eventSize) + ")");
-            step = 3;
-            calls.push_back(allocate(pixelSize, fails(3)));
-            if (!fails(3))
-            {
-                const int pixel = memory;
-                releases.push_back(amigaos4 ? "FreeVec(" + n("mem", pixel) + ")"
-                                            : "FreeMem(" + n("mem", pixel) + ", " +
-                                                  std::to_string(pixelSize) + ")");
-                step = 4;
-                calls.push_back(request(myPort, fails(4)));
-                if (!fails(4))
-                {
-                    const int ioreq = requests;
-                    releases.push_back(amigaos4 ? "FreeSysObject(ASOT_IOREQUEST, " + n("ioreq", ioreq) + ")"
-                                                : "DeleteIORequest(" + n("ioreq", ioreq) + ")");
-                    step = 5;
-                    calls.push_back(openDevice(ioreq, fails(5)));
-                    if (!fails(5))
-                    {
-                        releases.push_back("CloseDevice(" + n("ioreq", ioreq) + ")");
-                        step = 6;
-                        calls.push_back(std::string("LockPubScreen(NULL) -> ") +
-                                        (fails(6) ? std::string("NULL") + injected : "screen#1"));
-                        if (!fails(6))
-                        {
-                            calls.push_back("DoIO(" + n("ioreq", ioreq) +
-                                            "{io_Command=11, io_Length=" + std::to_string(eventSize) +
-                                            ", io_Data=" + n("mem", event) + "}) -> 0");
-                            releases.push_back("UnlockPubScreen(NULL, screen#1)");
-                            step = 0;
-                        }
-                    }
-                }
-            }
+        case Step::Port:
+            calls.push_back(port(fails));
+            myPort = ports;
+            line = "Error: Could not create message port\n";
+            if (!fails)
+                releases.push_back(amigaos4 ? "FreeSysObject(ASOT_PORT, " + n("port", myPort) + ")"
+                                            : "DeleteMsgPort(" + n("port", myPort) + ")");
+            break;
+        case Step::Event:
+        case Step::Pixel:
+        {
+            const size_t size = steps[i] == Step::Event ? eventSize : pixelSize;
+            calls.push_back(allocate(size, fails));
+            line = steps[i] == Step::Event ? "Error: Could not allocate memory for FakeEvent\n"
+                                           : "Error: Could not allocate memory for NeoPix\n";
+            if (steps[i] == Step::Event)
+                event = memory;
+            if (!fails)
+                releases.push_back(amigaos4
+                                       ? "FreeVec(" + n("mem", memory) + ")"
+                                       : "FreeMem(" + n("mem", memory) + ", " + std::to_string(size) + ")");
+            break;
+        }
+        case Step::Request:
+            calls.push_back(request(myPort, fails));
+            ioreq = requests;
+            line = "Error: Could not create IORequest\n";
+            if (!fails)
+                releases.push_back(amigaos4 ? "FreeSysObject(ASOT_IOREQUEST, " + n("ioreq", ioreq) + ")"
+                                            : "DeleteIORequest(" + n("ioreq", ioreq) + ")");
+            break;
+        case Step::Device:
+            calls.push_back(openDevice(ioreq, fails));
+            line = "Error: Could not open input.device\n";
+            if (!fails)
+                releases.push_back("CloseDevice(" + n("ioreq", ioreq) + ")");
+            break;
+        case Step::Screen:
+            calls.push_back(std::string("LockPubScreen(NULL) -> ") +
+                            (fails ? std::string("NULL") + injected : "screen#1"));
+            line = "Could not get pointer to screen\n";
+            if (!fails)
+                releases.push_back("UnlockPubScreen(NULL, screen#1)");
+            break;
+        }
+        if (fails)
+        {
+            calls.push_back(printed(line));
+            calls.insert(calls.end(), releases.rbegin(), releases.rend());
+            return;
         }
     }
-    else
-        step = 1;
-    if (step)
-        calls.push_back(printed(lineFor[step]));
+    for (int write = 0; write < writes; ++write)
+        calls.push_back("DoIO(" + n("ioreq", ioreq) + "{io_Command=" + std::to_string(command) +
+                        ", io_Length=" + std::to_string(eventSize) + ", io_Data=" + n("mem", event) +
+                        "}) -> 0");
     calls.insert(calls.end(), releases.rbegin(), releases.rend());
+}
+
+void Expect::move(int failAt)
+{
+    action({Step::Port, Step::Event, Step::Pixel, Step::Request, Step::Device, Step::Screen}, failAt, 1,
+           IND_WRITEEVENT);
 }
 
 void Expect::click(int failAt)
 {
-    const size_t eventSize = sizeof(struct InputEvent);
-    static const char *const lineFor[] = {
-        "", "Error: Could not create message port\n", "Error: Could not allocate memory for FakeEvent\n",
-        "Error: Could not create IORequest\n", "Error: Could not open input.device\n"};
-    std::vector<std::string> releases;
-    int step = 1;
-    auto fails = [&](int at) { return failAt == at; };
-    calls.push_back(port(fails(1)));
-    if (!fails(1))
-    {
-        const int myPort = ports;
-        releases.push_back(amigaos4 ? "FreeSysObject(ASOT_PORT, " + n("port", myPort) + ")"
-                                    : "DeleteMsgPort(" + n("port", myPort) + ")");
-        step = 2;
-        calls.push_back(allocate(eventSize, fails(2)));
-        if (!fails(2))
-        {
-            const int event = memory;
-            releases.push_back(amigaos4
-                                   ? "FreeVec(" + n("mem", event) + ")"
-                                   : "FreeMem(" + n("mem", event) + ", " + std::to_string(eventSize) + ")");
-            step = 3;
-            calls.push_back(request(myPort, fails(3)));
-            if (!fails(3))
-            {
-                const int ioreq = requests;
-                releases.push_back(amigaos4 ? "FreeSysObject(ASOT_IOREQUEST, " + n("ioreq", ioreq) + ")"
-                                            : "DeleteIORequest(" + n("ioreq", ioreq) + ")");
-                step = 4;
-                calls.push_back(openDevice(ioreq, fails(4)));
-                if (!fails(4))
-                {
-                    const std::string doIO = "DoIO(" + n("ioreq", ioreq) +
-                                             "{io_Command=" + (amigaos4 ? "24" : "11") +
-                                             ", io_Length=" + std::to_string(eventSize) +
-                                             ", io_Data=" + n("mem", event) + "}) -> 0";
-                    calls.push_back(doIO);
-                    calls.push_back(doIO);
-                    releases.push_back("CloseDevice(" + n("ioreq", ioreq) + ")");
-                    step = 0;
-                }
-            }
-        }
-    }
-    if (step)
-        calls.push_back(printed(lineFor[step]));
-    calls.insert(calls.end(), releases.rbegin(), releases.rend());
+    action({Step::Port, Step::Event, Step::Request, Step::Device}, failAt, 2,
+           amigaos4 ? IND_ADDEVENT : IND_WRITEEVENT);
 }
 
 std::string moveEventFields(int x, int y)

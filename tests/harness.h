@@ -67,11 +67,30 @@ class Expect
     static std::string printed(const std::string &line);
 
   private:
+    enum class Step
+    {
+        Port,
+        Event,
+        Pixel,
+        Request,
+        Device,
+        Screen
+    };
+    void action(const std::vector<Step> &steps, int failAt, int writes, int command);
     int ports = 0, memory = 0, requests = 0;
     std::string port(bool fails);
     std::string allocate(size_t size, bool fails);
     std::string request(int port, bool fails);
     std::string openDevice(int request, bool fails);
+};
+
+/* One acquisition failing: the fault to inject in each build, which acquisition it is (from 1), the line. */
+struct FailureCase
+{
+    const char *amigaos4Fault;
+    const char *morphosFault;
+    int failAt;
+    const char *line;
 };
 
 /* The journal line of the pointer move and of the press and the release, as the device receives them. */

@@ -73,13 +73,7 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, ClickJournal,
                                            JournalCase{{"DOUBLECLICK", "X=10", "Y=20"}, true, 2},
                                            JournalCase{{"Y=20", "CLICK", "X=10"}, true, 1}));
 
-struct ClickFailure
-{
-    const char *amigaos4Fault;
-    const char *morphosFault;
-    int failAt;
-    const char *line;
-};
+using ClickFailure = mt::FailureCase;
 
 class ClickFailures : public ::testing::TestWithParam<ClickFailure>
 {

@@ -8,13 +8,7 @@ using mt::amigaos4;
 namespace
 {
 
-struct MoveFailure
-{
-    const char *amigaos4Fault;
-    const char *morphosFault;
-    int failAt;
-    const char *line;
-};
+using MoveFailure = mt::FailureCase;
 
 class MoveFailures : public ::testing::TestWithParam<MoveFailure>
 {
