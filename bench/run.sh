@@ -14,9 +14,9 @@ sim_csv=$(mktemp)
 # hyperfine runs each command without a shell; the description goes in the environment of the whole
 # measurement, where only Mivora reads it.
 MIVORA_MACHINE=display=x11 hyperfine -N --warmup 20 --min-runs 1000 --export-csv "$csv" \
+    -n xtest-floor "build/x11/mivora_xtest_click 100 50" \
     -n mivora-x11 "build/amigaos4/Mivora X=100 Y=50 CLICK" \
-    -n xdotool "xdotool mousemove 100 50 click 1" \
-    -n xtest-floor "build/x11/mivora_xtest_click 100 50" >/dev/null 2>&1
+    -n xdotool "xdotool mousemove 100 50 click 1" >/dev/null 2>&1
 hyperfine -N --warmup 20 --min-runs 1000 --export-csv "$sim_csv" \
     -n mivora-simulated "build/amigaos4/Mivora X=100 Y=50 CLICK" \
     -n true "/bin/true" >/dev/null 2>&1

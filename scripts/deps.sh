@@ -7,8 +7,8 @@ common=(cmake g++ make)
 case "${1:-all}" in
 demo) packages=("${common[@]}") ;;
 all) packages=("${common[@]}" googletest clang-14 clang-format libclang-rt-14-dev g++-12-powerpc-linux-gnu qemu-user valgrind
-    libx11-dev libxtst-dev xvfb xdotool) ;;
-bench) packages=("${common[@]}" libx11-dev libxtst-dev xvfb xdotool hyperfine) ;;
+    libx11-dev libxtst-dev xvfb xauth xfonts-base xdotool) ;;
+bench) packages=("${common[@]}" libx11-dev libxtst-dev xvfb xauth xfonts-base xdotool hyperfine) ;;
 *)
     echo "usage: $0 [demo|all|bench]" >&2
     exit 2

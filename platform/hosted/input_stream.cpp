@@ -58,7 +58,7 @@ std::unique_ptr<InputBackend> makeX11Backend(std::string &error)
 {
     typedef InputBackend *(*Factory)(char *error, size_t size);
     const char *path = getenv("MIVORA_X11_MODULE");
-    void *module = dlopen(path && *path ? path : MIVORA_X11_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+    void *module = dlopen(path && *path ? path : MIVORA_X11_MODULE_PATH, RTLD_LAZY | RTLD_LOCAL);
     if (!module)
     {
         error = std::string("display=x11: cannot load the X11 module: ") + dlerror();
