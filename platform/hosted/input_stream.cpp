@@ -2,6 +2,8 @@
 #include "input_stream.h"
 
 #include <dlfcn.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace hosted
 {
@@ -52,13 +54,37 @@ std::unique_ptr<InputBackend> makeSimulatedBackend(Machine &machine)
     return std::make_unique<SimulatedBackend>(machine);
 }
 
-/* The X11 module is a shared object beside the program (or where MIVORA_X11_MODULE points); only a
- * machine that asks for display=x11 loads it, and with it the X libraries. */
+namespace
+{
+
+/* Where the X11 module is: MIVORA_X11_MODULE, else lib/ beside the program's folder, else where it was built.
+ */
+std::string x11ModulePath()
+{
+    const char *path = getenv("MIVORA_X11_MODULE");
+    if (path && *path)
+        return path;
+    char program[4096];
+    const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+    if (length > 0)
+    {
+        std::string beside(program, (size_t)length);
+        beside = beside.substr(0, beside.rfind('/')) + "/../lib/mivora_x11.so";
+        if (access(beside.c_str(), R_OK) == 0)
+            return beside;
+    }
+    return MIVORA_X11_MODULE_PATH;
+}
+
+} // namespace
+
+/* Only a machine that asks for display=x11 loads the X11 module, and with it the X libraries. */
 std::unique_ptr<InputBackend> makeX11Backend(std::string &error)
 {
     typedef InputBackend *(*Factory)(char *error, size_t size);
-    const char *path = getenv("MIVORA_X11_MODULE");
-    void *module = dlopen(path && *path ? path : MIVORA_X11_MODULE_PATH, RTLD_LAZY | RTLD_LOCAL);
+    /* Lazy binding: the X libraries' calls are resolved as they are made, as for a program linked with them.
+     */
+    void *module = dlopen(x11ModulePath().c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!module)
     {
         error = std::string("display=x11: cannot load the X11 module: ") + dlerror();
