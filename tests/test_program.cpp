@@ -133,6 +133,19 @@ TEST(Program, JournalsItsEventsAndShowsItsTrace)
     unlink(journal.c_str());
 }
 
+TEST(Program, TraceAndJournalOnStandardOutputLandInOrder)
+{
+    const Process p = runProgram({"X=7", "Y=8"}, {"MIVORA_TRACE=/dev/stdout", "MIVORA_EVENTS=/dev/stdout"});
+    const std::vector<std::string> out = mt::lines(p.out);
+    const auto doIO = std::find_if(out.begin(), out.end(),
+                                   [](const std::string &line) { return line.rfind("DoIO(", 0) == 0; });
+    ASSERT_NE(out.end(), doIO) << p.out;
+    ASSERT_NE(out.end(), doIO + 1);
+    EXPECT_EQ(mt::moveEventFields(7, 8), mt::fieldsOf(*(doIO + 1)))
+        << "the event follows the call that wrote it";
+    EXPECT_EQ("# shutdown: 0 leaks, 0 misuses", out.back());
+}
+
 TEST(Program, FailuresPrintTheirLinesAndReturnZero)
 {
     const Process screen = runProgram({"X=1"}, {"MIVORA_MACHINE=pubscreen=none"});

@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -82,6 +83,28 @@ int start(const Personality &personality, ProgramMain program, const RunOptions 
     return result;
 }
 
+namespace
+{
+
+/* A file named for the trace or the journal. When it is the process's own standard output or error
+ * (/dev/stdout, say), that descriptor is used, so the lines land in order with the rest of the
+ * output instead of being written over, and nothing truncates it. */
+int openOutput(const char *path, int mode)
+{
+    struct stat named;
+    if (stat(path, &named) == 0)
+        for (int fd = 1; fd <= 2; ++fd)
+        {
+            struct stat standard;
+            if (fstat(fd, &standard) == 0 && standard.st_dev == named.st_dev &&
+                standard.st_ino == named.st_ino)
+                return fd;
+        }
+    return open(path, O_WRONLY | O_CREAT | O_CLOEXEC | mode, 0644);
+}
+
+} // namespace
+
 int startProcess(const Personality &personality, ProgramMain program, int argc, char **argv)
 {
     RunOptions options;
@@ -97,7 +120,7 @@ int startProcess(const Personality &personality, ProgramMain program, int argc, 
     const char *trace = getenv("MIVORA_TRACE");
     if (trace && *trace)
     {
-        traceFd = strcmp(trace, "-") == 0 ? 2 : open(trace, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        traceFd = strcmp(trace, "-") == 0 ? 2 : openOutput(trace, O_TRUNC);
         if (traceFd < 0)
         {
             options.channels.error.write(std::string("Mivora: MIVORA_TRACE: cannot write ") + trace + "\n");
@@ -108,7 +131,7 @@ int startProcess(const Personality &personality, ProgramMain program, int argc, 
     const char *events = getenv("MIVORA_EVENTS");
     if (events && *events)
     {
-        eventsFd = open(events, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        eventsFd = openOutput(events, O_APPEND);
         if (eventsFd < 0)
         {
             options.channels.error.write(std::string("Mivora: MIVORA_EVENTS: cannot write ") + events + "\n");
