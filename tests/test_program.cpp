@@ -140,9 +140,9 @@ TEST(Program, TraceAndJournalOnStandardOutputLandInOrder)
     const auto doIO = std::find_if(out.begin(), out.end(),
                                    [](const std::string &line) { return line.rfind("DoIO(", 0) == 0; });
     ASSERT_NE(out.end(), doIO) << p.out;
-    ASSERT_NE(out.end(), doIO + 1);
-    EXPECT_EQ(mt::moveEventFields(7, 8), mt::fieldsOf(*(doIO + 1)))
-        << "the event follows the call that wrote it";
+    ASSERT_NE(out.begin(), doIO);
+    /* The device journals the event while DoIO runs; the call's line is written when it returns. */
+    EXPECT_EQ(mt::moveEventFields(7, 8), mt::fieldsOf(*(doIO - 1))) << p.out;
     EXPECT_EQ("# shutdown: 0 leaks, 0 misuses", out.back());
 }
 
