@@ -21,7 +21,6 @@ struct Screen *lockPubScreen(CONST_STRPTR name, Call &call)
     m.pointerKnown = true;
     m.screen->MouseX = m.pointerX;
     m.screen->MouseY = m.pointerY;
-    ++m.screenLocks;
     hold("screenlock", m.screen, call.text());
     return m.screen;
 }
@@ -36,7 +35,6 @@ void unlockPubScreen(CONST_STRPTR name, struct Screen *screen)
         misuse("UnlockPubScreen(" + nameOf(screen) + "): the screen is not locked");
         return;
     }
-    --machine().screenLocks;
 }
 
 } // namespace hosted

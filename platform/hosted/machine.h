@@ -120,7 +120,6 @@ struct Machine
     WORD pointerX = 0, pointerY = 0;
     bool pointerKnown = false; /* a real display's pointer is read only when needed */
     bool leftButtonDown = false;
-    unsigned screenLocks = 0;
     unsigned eventsReceived = 0;
     LONG ioErr = 0;
     std::string commandLine;
