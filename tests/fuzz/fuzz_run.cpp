@@ -84,8 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     /* Every machine here has both libraries, so the start-up always reaches main. */
     if (hosted::start(hosted::buildPersonality, mivora_main, options) != 0)
         abort();
-    if (!error.empty())
-        abort(); /* a leak or a misuse */
+    /* A leak or a misuse is the tool's fault, but for one: when the hand-back of the icon list is
+     * itself made to fail, Workbench keeps the list, and the tool does not retry. */
+    const bool handBackFailed = trace.find("WorkbenchControl(NULL, WBCTRLA_FreeSelectedIconList, iconlist#1, "
+                                           "TAG_END) -> FALSE [fault injected]") != std::string::npos;
+    if (!error.empty() && !(handBackFailed && error.rfind("leak: iconlist iconlist#1 ", 0) == 0 &&
+                            error.find('\n') == error.size() - 1))
+        abort();
 
     /* Each write: nothing the action acquired before it may have failed. */
     std::vector<std::string> lines;
