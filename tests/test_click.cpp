@@ -241,4 +241,17 @@ TEST_F(InputDevice, RelativeRawMouseMovesThePointer)
               mt::fieldsOf(mt::lines(journal).at(0)));
 }
 
+TEST_F(InputDevice, RelativeMovementStopsAtTheScreensEdge)
+{
+    events[0].ie_Class = IECLASS_RAWMOUSE;
+    events[0].ie_Code = IECODE_NOBUTTON;
+    events[0].ie_Qualifier = IEQUALIFIER_RELATIVEMOUSE;
+    events[0].ie_position.ie_xy.ie_x = 500;
+    ASSERT_EQ(0, write(IND_WRITEEVENT, sizeof(struct InputEvent)));
+    ASSERT_EQ(1012, hosted::machine().pointerX);
+    events[0].ie_position.ie_xy.ie_x = 32000; /* 1012 + 32000 is past what a WORD holds */
+    ASSERT_EQ(0, write(IND_WRITEEVENT, sizeof(struct InputEvent)));
+    EXPECT_EQ(1023, hosted::machine().pointerX);
+}
+
 } // namespace

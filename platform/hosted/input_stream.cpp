@@ -36,7 +36,12 @@ class SimulatedBackend : public InputBackend
         x_ = clamp(x, width_);
         y_ = clamp(y, height_);
     }
-    void moveBy(WORD dx, WORD dy) override { moveTo((WORD)(x_ + dx), (WORD)(y_ + dy)); }
+    /* Summed wide, so that a movement past the edge stops there instead of wrapping round. */
+    void moveBy(WORD dx, WORD dy) override
+    {
+        x_ = clamp((long)x_ + dx, width_);
+        y_ = clamp((long)y_ + dy, height_);
+    }
     void button(int, bool) override {}
 
   private:
@@ -57,8 +62,8 @@ std::unique_ptr<InputBackend> makeSimulatedBackend(Machine &machine)
 namespace
 {
 
-/* Where the X11 module is: MIVORA_X11_MODULE, else lib/ beside the program's folder, else where it was built.
- */
+/* Where the X11 module is: MIVORA_X11_MODULE, else lib/ beside the program's folder, else where it was
+ * built (none when this build has no X libraries). */
 std::string x11ModulePath()
 {
     const char *path = getenv("MIVORA_X11_MODULE");
@@ -84,7 +89,13 @@ std::unique_ptr<InputBackend> makeX11Backend(std::string &error)
     typedef InputBackend *(*Factory)(char *error, size_t size);
     /* Lazy binding: the X libraries' calls are resolved as they are made, as for a program linked with them.
      */
-    void *module = dlopen(x11ModulePath().c_str(), RTLD_LAZY | RTLD_LOCAL);
+    const std::string path = x11ModulePath();
+    if (path.empty())
+    {
+        error = "display=x11: this build has no X11 module (it was built without the X libraries)";
+        return nullptr;
+    }
+    void *module = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!module)
     {
         error = std::string("display=x11: cannot load the X11 module: ") + dlerror();
