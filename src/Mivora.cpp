@@ -9,6 +9,25 @@
  * synthetic events through input.device. The return code is always 0.
  */
 
+#if defined(__amigaos4__)
+/* IntuitionBase is intuition.library's own record type here, as on MorphOS, not a plain Library. */
+#define __USE_BASETYPE__
+#endif
+
+#include <exec/types.h>
+#include <exec/memory.h>
+#include <exec/io.h>
+#include <devices/input.h>
+#include <devices/inputevent.h>
+#include <dos/dos.h>
+#include <dos/rdargs.h>
+#include <intuition/screens.h>
+#if defined(__amigaos4__)
+#include <exec/exectags.h>
+#include <utility/hooks.h>
+#include <workbench/workbench.h>
+#endif
+
 #include <proto/exec.h>
 #include <proto/dos.h>
 #include <proto/intuition.h>
@@ -56,7 +75,7 @@ int main(int argc, char **argv)
 {
     (void)argc;
     (void)argv;
-    IPTR rargs[ARG_COUNT] = {0, 0, 0, 0, 0};
+    LONG rargs[ARG_COUNT] = {0, 0, 0, 0, 0};
     LONG posX = -1, posY = -1;
     LONG SwitchCLICK = 0, SwitchDOUBLECLICK = 0, SwitchUNSELECT = 0;
     struct RDArgs *readargs;
@@ -74,7 +93,8 @@ int main(int argc, char **argv)
         if (ReadArgs(TEMPLATE, rargs, readargs))
 #endif
         {
-            /* The numbers live in the parser's storage: copy them out before FreeArgs. */
+            /* A number's slot holds its address; the number lives in the parser's storage, so it is copied
+             * out before FreeArgs. */
             if (rargs[ARG_X])
                 posX = *(LONG *)rargs[ARG_X];
             if (rargs[ARG_Y])
@@ -369,6 +389,8 @@ void actionClick(void)
                     FakeEvent->ie_NextEvent = NULL;
                     FakeEvent->ie_Class = IECLASS_RAWMOUSE;
                     FakeEvent->ie_Code = IECODE_LBUTTON;
+                    /* A raw mouse event: a relative movement (of 0, 0), and the left button held from now. */
+                    FakeEvent->ie_Qualifier = IEQUALIFIER_RELATIVEMOUSE | IEQUALIFIER_LEFTBUTTON;
                     InputIO->io_Data = (APTR)FakeEvent;
                     InputIO->io_Length = sizeof(struct InputEvent);
                     InputIO->io_Command = command;
@@ -455,12 +477,12 @@ void actionUnSelect(void)
     struct Node *nodeIcon;
     char temp[1024];
 
-    hookunSelectWorkbench.h_Entry = HookEntry;
-    /* Hook entries are stored untyped, as the platform's unprototyped HOOKFUNC does. */
+    /* A hook's entries are declared without parameters: each function is stored through a cast. */
+    hookunSelectWorkbench.h_Entry = (HOOKFUNC)(void (*)(void))HookEntry;
     hookunSelectWorkbench.h_SubEntry = (HOOKFUNC)(void (*)(void))unSelectIcon;
 
-    if (!IWorkbench->WorkbenchControl(NULL, WBCTRLA_ListFilelessIcons, TRUE, WBCTRLA_GetSelectedIconList,
-                                      &selectIcons, WBCTRLA_ListFilelessIcons, TRUE, TAG_END))
+    if (!IWorkbench->WorkbenchControl(NULL, WBCTRLA_AllowLoneIcons, TRUE, WBCTRLA_GetSelectedIconList,
+                                      &selectIcons, WBCTRLA_AllowLoneIcons, TRUE, TAG_END))
         return;
 
     if (selectIcons)
@@ -481,13 +503,12 @@ void actionUnSelect(void)
                 memcpy(temp, nodeIcon->ln_Name, drawerLength);
                 temp[drawerLength] = '\0';
             }
-            IWorkbench->ChangeWorkbenchSelection(temp, &hookunSelectWorkbench, ICONSELECTA_FullPathNames,
-                                                 TRUE, TAG_END);
+            IWorkbench->ChangeWorkbenchSelection(temp, &hookunSelectWorkbench, WBSELA_GetFullName, TRUE,
+                                                 TAG_END);
         }
     }
 
-    IWorkbench->ChangeWorkbenchSelection(NULL, &hookunSelectWorkbench, ICONSELECTA_FullPathNames, TRUE,
-                                         TAG_END);
+    IWorkbench->ChangeWorkbenchSelection(NULL, &hookunSelectWorkbench, WBSELA_GetFullName, TRUE, TAG_END);
 
     IWorkbench->WorkbenchControl(NULL, WBCTRLA_FreeSelectedIconList, selectIcons, TAG_END);
 }

@@ -257,8 +257,8 @@ std::string moveEventFields(int x, int y)
 
 std::string clickEventFields(bool release)
 {
-    return std::string("command=") + (amigaos4 ? "24" : "11") + " class=0x02 subclass=0x00 code=" +
-           (release ? "0x00E8 qualifier=0xC000" : "0x0068 qualifier=0x0000") + " x=0 y=0";
+    return std::string("command=") + (amigaos4 ? "24" : "11") +
+           " class=0x02 subclass=0x00 code=" + (release ? "0x00E8" : "0x0068") + " qualifier=0xC000 x=0 y=0";
 }
 
 std::string fieldsOf(const std::string &eventLine)

@@ -4,6 +4,7 @@
 #define MIVORA_TESTS_HARNESS_H
 
 #include "machine.h"
+#include "records.h"
 #include "startup.h"
 
 #include <gtest/gtest.h>
@@ -22,11 +23,7 @@ void actionClick(void);
 namespace mt
 {
 
-#if defined(__amigaos4__)
-constexpr bool amigaos4 = true;
-#else
-constexpr bool amigaos4 = false;
-#endif
+constexpr bool amigaos4 = MIVORA_TEST_AMIGAOS4 != 0;
 
 struct Result
 {
@@ -93,7 +90,8 @@ struct FailureCase
     const char *line;
 };
 
-/* The journal line of the pointer move and of the press and the release, as the device receives them. */
+/* The journal line of the pointer move and of the press and the release, as the device receives them.
+ * Both button events are relative raw mouse events with the left button held (0xC000). */
 std::string moveEventFields(int x, int y);
 std::string clickEventFields(bool release);
 /* The fields part of an event line (everything before " bytes="). */

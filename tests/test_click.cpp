@@ -17,7 +17,7 @@ std::string clickBytes(bool release)
         .u8(0x02)                       /* ie_Class */
         .u8(0x00)                       /* ie_SubClass */
         .u16(release ? 0x00E8 : 0x0068) /* ie_Code */
-        .u16(release ? 0xC000 : 0x0000) /* ie_Qualifier */
+        .u16(0xC000)                    /* ie_Qualifier */
         .address(0)                     /* ie_position, written whole */
         .u32(0)                         /* ie_TimeStamp.Seconds */
         .u32(0);                        /* ie_TimeStamp.Microseconds */

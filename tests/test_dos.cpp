@@ -2,12 +2,35 @@
 #include "harness.h"
 
 #include "services.h"
-#include "varargs.h"
 
 #include <climits>
+#include <type_traits>
 
 namespace
 {
+
+/* A RawDoFmt argument stream as a program packs it: LONGs, and addresses at this CPU's width. */
+struct Stream
+{
+    unsigned char bytes[64] = {};
+    size_t used = 0;
+    template <typename... Args> explicit Stream(Args... args) { (put(args), ...); }
+    template <typename T> void put(T value)
+    {
+        if constexpr (std::is_pointer_v<T>)
+        {
+            const void *address = value;
+            memcpy(bytes + used, &address, sizeof address);
+            used += sizeof address;
+        }
+        else
+        {
+            const LONG number = (LONG)value;
+            memcpy(bytes + used, &number, sizeof number);
+            used += sizeof number;
+        }
+    }
+};
 
 /* A booted machine, for calling the dos services directly. */
 class Dos : public ::testing::Test
@@ -33,7 +56,7 @@ class Dos : public ::testing::Test
     {
         hosted::machine().commandLine = line + "\n";
         hosted::setIoErr(0);
-        IPTR slots[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+        LONG slots[8] = {0, 0, 0, 0, 0, 0, 0, 0};
         hosted::Call call(hosted::Entry::ReadArgs, {});
         struct RDArgs *rdargs = hosted::readArgs(templ, slots, nullptr, call);
         if (!rdargs)
@@ -46,11 +69,11 @@ class Dos : public ::testing::Test
             if (!slots[i])
                 out += "-";
             else if (kinds[i] == hosted::TemplateItemKind::Number)
-                out += std::to_string(*(LONG *)slots[i]);
+                out += std::to_string(*(LONG *)(uintptr_t)slots[i]);
             else if (kinds[i] == hosted::TemplateItemKind::Switch)
                 out += (LONG)slots[i] == DOSTRUE ? "on" : "?";
             else
-                out += std::string("'") + (const char *)slots[i] + "'";
+                out += std::string("'") + (const char *)(uintptr_t)slots[i] + "'";
         }
         hosted::freeArgs(rdargs);
         return out;
@@ -147,23 +170,23 @@ TEST_F(Dos, QuestionMarkPromptsAndParsesTheTypedLine)
 TEST_F(Dos, AbsentItemsKeepWhatTheCallerSet)
 {
     hosted::machine().commandLine = "X=4\n";
-    IPTR slots[5] = {0, 77, 0, 99, 0};
+    LONG slots[5] = {0, 77, 0, 99, 0};
     hosted::Call call(hosted::Entry::ReadArgs, {});
     struct RDArgs *rdargs =
         hosted::readArgs("X/N,Y/N,CLICK/S,DOUBLECLICK/S,UNSELECT/S", slots, nullptr, call);
     ASSERT_NE(nullptr, rdargs);
-    EXPECT_EQ(4, *(LONG *)slots[0]);
-    EXPECT_EQ(77u, slots[1]);
-    EXPECT_EQ(99u, slots[3]);
+    EXPECT_EQ(4, *(LONG *)(uintptr_t)slots[0]);
+    EXPECT_EQ(77, slots[1]);
+    EXPECT_EQ(99, slots[3]);
     hosted::freeArgs(rdargs);
 }
 
 TEST_F(Dos, RawDoFmtFormatsItsArgumentStream)
 {
-    const hosted::FormatArguments<1> minus42((LONG)-42), big((ULONG)4000000000u), beef((LONG)0xbeef),
-        letter((LONG)'A'), fortyTwo((LONG)42);
-    const hosted::FormatArguments<1> hi("hi"), hello("hello");
-    const hosted::FormatArguments<2> two("x", (LONG)7);
+    const Stream minus42((LONG)-42), big((ULONG)4000000000u), beef((LONG)0xbeef), letter((LONG)'A'),
+        fortyTwo((LONG)42);
+    const Stream hi("hi"), hello("hello");
+    const Stream two("x", (LONG)7);
     /* -3 as a WORD, in this CPU's byte order */
     UWORD minusThree = (UWORD)-3;
     unsigned char wordBytes[2];

@@ -164,7 +164,7 @@ TEST(Move, TheEventBytesAreThePlatformsOnItsCPU)
                              + "00000000"            /* 14 ie_TimeStamp seconds            */
                              + "00000000";           /* 18 ie_TimeStamp microseconds       */
     const std::string press =
-        std::string("00000000") + "02" + "00" + "0068" + "0000" + "00000000" + "0000000000000000";
+        std::string("00000000") + "02" + "00" + "0068" + "c000" + "00000000" + "0000000000000000";
     const std::string release =
         std::string("00000000") + "02" + "00" + "00e8" + "c000" + "00000000" + "0000000000000000";
     EXPECT_EQ(move, mt::bytesOf(r.eventLines()[0]));

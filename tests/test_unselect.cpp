@@ -11,8 +11,8 @@ namespace
 {
 
 const std::string getList =
-    "WorkbenchControl(NULL, WBCTRLA_ListFilelessIcons, TRUE, WBCTRLA_GetSelectedIconList, ptr, "
-    "WBCTRLA_ListFilelessIcons, TRUE, TAG_END)";
+    "WorkbenchControl(NULL, WBCTRLA_AllowLoneIcons, TRUE, WBCTRLA_GetSelectedIconList, ptr, "
+    "WBCTRLA_AllowLoneIcons, TRUE, TAG_END)";
 
 /* The Workbench calls of a run, hooks left out: "list", "drawer NAME", "root", "free". */
 std::vector<std::string> workbenchCalls(const mt::Result &r)
@@ -154,11 +154,10 @@ TEST(Unselect, TheHookAnswersZeroForEveryIcon)
                                  hooks));
     EXPECT_NE(std::string::npos, r.trace.find(getList + " -> TRUE\n"));
     EXPECT_NE(std::string::npos, r.trace.find("ChangeWorkbenchSelection(\"Work:Docs\", ptr, "
-                                              "ICONSELECTA_FullPathNames, TRUE, TAG_END) -> TRUE"));
+                                              "WBSELA_GetFullName, TRUE, TAG_END) -> TRUE"));
     EXPECT_NE(
         std::string::npos,
-        r.trace.find(
-            "ChangeWorkbenchSelection(\"Work:\", ptr, ICONSELECTA_FullPathNames, TRUE, TAG_END) -> FALSE"))
+        r.trace.find("ChangeWorkbenchSelection(\"Work:\", ptr, WBSELA_GetFullName, TRUE, TAG_END) -> FALSE"))
         << "a drawer window that is not open calls no hook and fails";
 }
 
@@ -221,7 +220,7 @@ class Workbench : public ::testing::Test
         channels.trace.text = &trace;
         channels.error.text = &error;
         ASSERT_TRUE(hosted::boot(d, channels, problem)) << problem;
-        hook.h_Entry = scriptedHook;
+        hook.h_Entry = (HOOKFUNC)(void (*)(void))scriptedHook;
         asked.clear();
     }
     void TearDown() override
@@ -231,7 +230,7 @@ class Workbench : public ::testing::Test
     }
     BOOL change(const char *drawer, bool fullPath)
     {
-        const struct TagItem tags[] = {{ICONSELECTA_FullPathNames, fullPath}, {TAG_END, 0}};
+        const struct TagItem tags[] = {{WBSELA_GetFullName, fullPath}, {TAG_END, 0}};
         hosted::Call call(hosted::Entry::ChangeWorkbenchSelection, {});
         return hosted::changeWorkbenchSelection(drawer, &hook, tags, call);
     }
@@ -273,10 +272,13 @@ TEST_F(Workbench, WindowsThatAreNotOpenFail)
 TEST_F(Workbench, TheSelectedIconListIsWorkbenchsUntilHandedBack)
 {
     boot("selected=Work:D/a icon=Work:D/b selected=Sys:");
-    struct List *list = nullptr;
-    const struct TagItem get[] = {{WBCTRLA_GetSelectedIconList, (IPTR)&list}, {TAG_END, 0}};
+    /* The variable Workbench stores into is named by a 32-bit tag value: it lies in machine memory. */
+    auto **variable = (struct List **)hosted::allocateMemory(sizeof(struct List *), true);
+    const struct TagItem get[] = {{WBCTRLA_GetSelectedIconList, (ULONG)hosted::addressWord(variable)},
+                                  {TAG_END, 0}};
     hosted::Call call(hosted::Entry::WorkbenchControl, {});
     ASSERT_TRUE(hosted::workbenchControl(nullptr, get, call));
+    struct List *list = *variable;
     ASSERT_NE(nullptr, list);
     std::vector<std::string> names;
     for (struct Node *node = list->lh_Head; node->ln_Succ; node = node->ln_Succ)

@@ -1,8 +1,12 @@
 /* AmigaOS 4 interfaces over the hosted machine: each call is one trace line, one fault check, then the
  * machine's service. A call through an interface that is not held (dropped, or never got) is reported. */
-#define MIVORA_BINDINGS
-#include "amigaos4.h"
+#include <exec/exectags.h>
+#include <proto/dos.h>
+#include <proto/exec.h>
+#include <proto/intuition.h>
+#include <proto/wb.h>
 
+#include "records.h"
 #include "services.h"
 
 using hosted::Call;
@@ -10,7 +14,6 @@ using hosted::decimal;
 using hosted::Entry;
 using hosted::nameOf;
 using hosted::quoted;
-using hosted::tagList;
 
 namespace
 {
@@ -23,6 +26,31 @@ std::string sysObjectType(ULONG type)
 std::string boolean(BOOL value)
 {
     return value ? "TRUE" : "FALSE";
+}
+
+/* The tags this build's calls take, as the trace names them. */
+const hosted::TagName knownTags[] = {
+    {AVT_Type, "AVT_Type", hosted::Shown::Flags},
+    {AVT_ClearWithValue, "AVT_ClearWithValue", hosted::Shown::Hex},
+    {ASOIOR_Size, "ASOIOR_Size", hosted::Shown::Number},
+    {ASOIOR_ReplyPort, "ASOIOR_ReplyPort", hosted::Shown::Object},
+    {WBCTRLA_GetSelectedIconList, "WBCTRLA_GetSelectedIconList", hosted::Shown::Object},
+    {WBCTRLA_FreeSelectedIconList, "WBCTRLA_FreeSelectedIconList", hosted::Shown::Object},
+    {WBCTRLA_AllowLoneIcons, "WBCTRLA_AllowLoneIcons", hosted::Shown::Boolean},
+    {WBSELA_GetFullName, "WBSELA_GetFullName", hosted::Shown::Boolean},
+};
+
+std::string tagList(const struct TagItem *tags)
+{
+    return hosted::tagList(tags, knownTags, sizeof knownTags / sizeof knownTags[0]);
+}
+
+const struct TagItem *findTag(const struct TagItem *tags, Tag tag)
+{
+    for (int i = 0; tags && i < 64 && tags[i].ti_Tag != TAG_END; ++i)
+        if (tags[i].ti_Tag == tag)
+            return &tags[i];
+    return nullptr;
 }
 
 /* IExec and IDOS live as long as the process; the other interfaces only while someone holds them. */
@@ -69,7 +97,7 @@ struct Interface *ExecIFace::GetInterface(struct Library *library, CONST_STRPTR 
         return call.returns((struct Interface *)nullptr);
     interface->Data.LibBase = library;
     interface->Data.Version = 1;
-    interface->Data.IFaceName = "main";
+    interface->Data.Link.ln_Name = (char *)"main";
     return call.returns(interface);
 }
 
@@ -79,22 +107,44 @@ void ExecIFace::DropInterface(struct Interface *interface)
     hosted::dropInterface(interface);
 }
 
+/* AllocSysObjectTags(ASOT_PORT, TAG_END), and (ASOT_IOREQUEST, ASOIOR_Size, n, ASOIOR_ReplyPort, port,
+ * TAG_END): exec's message ports and I/O requests, made the way CreateMsgPort and CreateIORequest make
+ * them. The other object types are not served (none). */
 APTR ExecIFace::AllocSysObject(ULONG type, const struct TagItem *tags)
 {
     Call call(Entry::AllocSysObjectTags, {sysObjectType(type), tagList(tags)});
-    return call.returns(hosted::allocSysObject(type, tags, call));
+    if (type == ASOT_PORT)
+        return call.returns((APTR)hosted::createMsgPort(call));
+    if (type == ASOT_IOREQUEST)
+    {
+        const struct TagItem *size = findTag(tags, ASOIOR_Size), *reply = findTag(tags, ASOIOR_ReplyPort);
+        return call.returns(
+            (APTR)hosted::createIORequest(reply ? (struct MsgPort *)(uintptr_t)reply->ti_Data : nullptr,
+                                          size ? size->ti_Data : (ULONG)sizeof(struct IORequest), call));
+    }
+    return call.returns((APTR) nullptr);
 }
 
 void ExecIFace::FreeSysObject(ULONG type, APTR object)
 {
     Call call(Entry::FreeSysObject, {sysObjectType(type), nameOf(object)});
-    hosted::freeSysObject(type, object);
+    if (type == ASOT_PORT)
+        hosted::deleteMsgPort((struct MsgPort *)object);
+    else if (type == ASOT_IOREQUEST)
+        hosted::deleteIORequest((struct IORequest *)object);
+    else if (object)
+        hosted::misuse("FreeSysObject(" + decimal(type) + ", " + nameOf(object) +
+                       "): not a type that was allocated");
 }
 
+/* AllocVecTags(size, AVT_Type, MEMF_SHARED, TAG_END): a block of the given memory type, filled with the
+ * AVT_ClearWithValue byte when one is given. */
 APTR ExecIFace::AllocVecTagList(ULONG size, const struct TagItem *tags)
 {
     Call call(Entry::AllocVecTags, {decimal(size), tagList(tags)});
-    return call.returns(hosted::allocVecTags(size, tags, call));
+    const struct TagItem *type = findTag(tags, AVT_Type), *fill = findTag(tags, AVT_ClearWithValue);
+    return call.returns(hosted::allocVec(size, type ? type->ti_Data : MEMF_ANY,
+                                         fill ? (int)(fill->ti_Data & 0xFF) : -1, call));
 }
 
 void ExecIFace::FreeVec(APTR block)
@@ -133,7 +183,7 @@ void DOSIFace::FreeDosObject(ULONG type, APTR object)
     hosted::freeDosObject(type, object);
 }
 
-struct RDArgs *DOSIFace::ReadArgs(CONST_STRPTR templ, IPTR *array, struct RDArgs *rdargs)
+struct RDArgs *DOSIFace::ReadArgs(CONST_STRPTR templ, LONG *array, struct RDArgs *rdargs)
 {
     Call call(Entry::ReadArgs, {quoted(templ), array ? "array" : "NULL", nameOf(rdargs)});
     struct RDArgs *result = hosted::readArgs(templ, array, rdargs, call);
@@ -200,6 +250,12 @@ BOOL WorkbenchIFace::ChangeWorkbenchSelectionA(CONST_STRPTR name, struct Hook *h
     checkHeld(this, "ChangeWorkbenchSelection");
     const BOOL result = hosted::changeWorkbenchSelection(name, hook, tags, call);
     return call.returns(result, boolean(result));
+}
+
+extern "C" void mivora_address_too_wide(const void *address)
+{
+    hosted::misuse("an address above the platform's 32 bits was passed in a tag list or argument stream");
+    (void)address;
 }
 
 extern "C" int newlib_puts(const char *text)

@@ -1,16 +1,19 @@
 /* newlib's start-up on AmigaOS 4: IExec and IDOS for the program, and intuition.library and
  * workbench.library (any version) with their main interfaces, opened before main and released after
  * it. A library that is missing ends the run there; one without its main interface does not. */
-#define MIVORA_BINDINGS
-#include "amigaos4.h"
+#include <proto/dos.h>
+#include <proto/exec.h>
 
-#include "startup.h"
 #include "services.h"
+#include "startup.h"
 
 ExecIFace amigaos4ExecInterface;
 DOSIFace amigaos4DosInterface;
+/* What newlib's start-up defines: the two interfaces and the two bases. */
 struct ExecIFace *IExec;
 struct DOSIFace *IDOS;
+struct Library *SysBase;
+struct Library *DOSBase;
 
 namespace
 {
@@ -27,6 +30,8 @@ bool openStartup(std::string &error)
     hosted::nameObject(&amigaos4DosInterface, "iface");
     IExec = &amigaos4ExecInterface;
     IDOS = &amigaos4DosInterface;
+    SysBase = m.libraries[hosted::ExecLibraryIndex];
+    DOSBase = m.libraries[hosted::DosLibraryIndex];
 
     startupIntuitionBase = IExec->OpenLibrary("intuition.library", 0);
     if (startupIntuitionBase)

@@ -212,7 +212,7 @@ void freeDosObject(ULONG type, APTR object)
 
 /* ReadArgs("X/N,Y/N,CLICK/S", slots, rdargs): fills one slot per item from the command line; a /N slot
  * points at a LONG that lives until FreeArgs, a given /S slot holds DOSTRUE. None on failure, IoErr set. */
-struct RDArgs *readArgs(CONST_STRPTR templ, IPTR *slots, struct RDArgs *rdargs, Call &call)
+struct RDArgs *readArgs(CONST_STRPTR templ, LONG *slots, struct RDArgs *rdargs, Call &call)
 {
     Machine &m = machine();
     if (rdargs && !held("dosobject", rdargs))
@@ -295,7 +295,7 @@ struct RDArgs *readArgs(CONST_STRPTR templ, IPTR *slots, struct RDArgs *rdargs, 
     }
 
     std::vector<void *> storage;
-    std::vector<IPTR> results(items.size());
+    std::vector<LONG> results(items.size());
     for (size_t i = 0; i < items.size(); ++i)
     {
         results[i] = slots[i];
@@ -306,7 +306,7 @@ struct RDArgs *readArgs(CONST_STRPTR templ, IPTR *slots, struct RDArgs *rdargs, 
             return nullptr;
         }
         if (switches[i])
-            results[i] = (IPTR)(SIPTR)m.dosTrue;
+            results[i] = m.dosTrue;
         else if (values[i] && items[i].number)
         {
             LONG number;
@@ -319,14 +319,14 @@ struct RDArgs *readArgs(CONST_STRPTR templ, IPTR *slots, struct RDArgs *rdargs, 
             auto *cell = (LONG *)allocateMemory(sizeof(LONG), true);
             *cell = number;
             storage.push_back(cell);
-            results[i] = (IPTR)cell;
+            results[i] = addressWord(cell);
         }
         else if (values[i])
         {
             char *copy = (char *)allocateMemory(values[i]->text.size() + 1, true);
             memcpy(copy, values[i]->text.c_str(), values[i]->text.size() + 1);
             storage.push_back(copy);
-            results[i] = (IPTR)copy;
+            results[i] = addressWord(copy);
         }
     }
     if (!rdargs)

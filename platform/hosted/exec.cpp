@@ -9,23 +9,6 @@ namespace hosted
 namespace
 {
 
-constexpr ULONG asotIORequest = 0;
-constexpr ULONG asotPort = 6;
-constexpr Tag avtType = 0x80000001u;
-constexpr Tag avtClearWithValue = 0x80000006u;
-constexpr Tag asoiorSize = 0x8000000Au;
-constexpr Tag asoiorReplyPort = 0x8000000Bu;
-constexpr UBYTE ntMsgPort = 4;
-constexpr UBYTE ntReplyMsg = 7;
-
-const struct TagItem *findTag(const struct TagItem *tags, Tag tag)
-{
-    for (int i = 0; tags && i < 64 && tags[i].ti_Tag != TAG_END; ++i)
-        if (tags[i].ti_Tag == tag)
-            return &tags[i];
-    return nullptr;
-}
-
 APTR allocateTracked(ULONG size, bool clear, int fill, bool byVec, Call &call)
 {
     if (call.injected())
@@ -139,14 +122,12 @@ void dropInterface(const void *interface)
         misuse("DropInterface(" + nameOf(interface) + "): the interface is not held");
 }
 
-/* AllocVecTags(size, AVT_Type, MEMF_SHARED, TAG_END): a block, filled with 0xA5 unless clearing is asked for.
- */
-APTR allocVecTags(ULONG size, const struct TagItem *tags, Call &call)
+/* AllocVec(size, MEMF_SHARED): a block, filled with 0xA5 unless clearing (MEMF_CLEAR, or a fill byte
+ * from 0 to 255) is asked for; freed by its address alone. */
+APTR allocVec(ULONG size, ULONG attributes, int fill, Call &call)
 {
-    const struct TagItem *type = findTag(tags, avtType), *clear = findTag(tags, avtClearWithValue);
-    const bool clearFlag = type && (type->ti_Data & MEMF_CLEAR);
-    const int fill = clear ? (int)(clear->ti_Data & 0xFF) : (clearFlag ? 0 : -1);
-    return allocateTracked(size, clearFlag, fill, true, call);
+    const bool clearFlag = (attributes & MEMF_CLEAR) != 0;
+    return allocateTracked(size, clearFlag, fill >= 0 ? fill : (clearFlag ? 0 : -1), true, call);
 }
 
 void freeVec(APTR block)
@@ -180,7 +161,7 @@ struct MsgPort *createMsgPort(Call &call)
     if (!port)
         return nullptr;
     m.signalsUsed |= (UWORD)(1u << (signal - 16));
-    port->mp_Node.ln_Type = ntMsgPort;
+    port->mp_Node.ln_Type = NT_MSGPORT;
     port->mp_SigBit = (UBYTE)signal;
     port->mp_SigTask = m.screen; /* any non-null task token; nothing reads it */
     newList(&port->mp_MsgList);
@@ -219,7 +200,7 @@ struct IORequest *createIORequest(struct MsgPort *port, ULONG size, Call &call)
     auto *request = (struct IORequest *)allocateMemory(size, true);
     if (!request)
         return nullptr;
-    request->io_Message.mn_Node.ln_Type = ntReplyMsg;
+    request->io_Message.mn_Node.ln_Type = NT_REPLYMSG;
     request->io_Message.mn_ReplyPort = port;
     request->io_Message.mn_Length = (UWORD)size;
     nameObject(request, "ioreq");
@@ -239,31 +220,6 @@ void deleteIORequest(struct IORequest *request)
         return;
     }
     releaseMemory(request);
-}
-
-/* AllocSysObjectTags(ASOT_PORT, TAG_END) and (ASOT_IOREQUEST, ASOIOR_Size, n, ASOIOR_ReplyPort, port,
- * TAG_END). */
-APTR allocSysObject(ULONG type, const struct TagItem *tags, Call &call)
-{
-    if (type == asotPort)
-        return createMsgPort(call);
-    if (type == asotIORequest)
-    {
-        const struct TagItem *size = findTag(tags, asoiorSize), *reply = findTag(tags, asoiorReplyPort);
-        return createIORequest(reply ? (struct MsgPort *)reply->ti_Data : nullptr,
-                               size ? (ULONG)size->ti_Data : (ULONG)sizeof(struct IORequest), call);
-    }
-    return nullptr;
-}
-
-void freeSysObject(ULONG type, APTR object)
-{
-    if (type == asotPort)
-        deleteMsgPort((struct MsgPort *)object);
-    else if (type == asotIORequest)
-        deleteIORequest((struct IORequest *)object);
-    else if (object)
-        misuse("FreeSysObject(" + decimal(type) + ", " + nameOf(object) + "): not a type that was allocated");
 }
 
 } // namespace hosted

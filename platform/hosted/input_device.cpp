@@ -99,8 +99,8 @@ void closeDevice(struct IORequest *request)
     }
     --machine().inputDevice->dd_Library.lib_OpenCnt;
     /* As on the platform, a closed request points nowhere, so that using it again shows. */
-    request->io_Device = (struct Device *)(IPTR)-1;
-    request->io_Unit = (struct Unit *)(IPTR)-1;
+    request->io_Device = (struct Device *)(uintptr_t)-1;
+    request->io_Unit = (struct Unit *)(uintptr_t)-1;
 }
 
 /* DoIO(request): carries out IND_WRITEEVENT (one event, any class) or IND_ADDEVENT (raw key or raw mouse

@@ -1,6 +1,7 @@
 #include "machine.h"
 
 #include "input_stream.h"
+#include "sanitizer.h"
 #include "trace.h"
 #include "workbench_model.h"
 
@@ -10,23 +11,6 @@
 #include <strings.h>
 #include <sys/mman.h>
 #include <unistd.h>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MIVORA_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define MIVORA_ASAN 1
-#endif
-#ifdef MIVORA_ASAN
-#include <sanitizer/asan_interface.h>
-#define POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
-#define UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
-#else
-#define POISON(address, size) ((void)(address), (void)(size))
-#define UNPOISON(address, size) ((void)(address), (void)(size))
-#endif
 
 namespace hosted
 {
@@ -48,39 +32,79 @@ const EntryInfo entries[] = {
 
 Machine *current = nullptr;
 
-/* Machine memory: one region at a fixed address where the host allows it, handed out upwards with a
- * poisoned gap after each block, and never reused within a run, so a stale address stays stale. */
+/* The machine's memory: one region below 2 GiB, since the platform's addresses are 32 bits and programs
+ * keep them in LONGs (a parse's numbers, tag values). At its bottom, the process's stack (above a guard
+ * page), so that the program's own locals have such addresses too; above it, the arena, handed out
+ * upwards with a poisoned gap after each block, and never reused within a run, so a stale address
+ * stays stale. The region lies at a fixed address where the host allows it, so that the addresses (and
+ * thus the bytes of records that hold them) are the same from run to run. */
+constexpr size_t guardSize = 64u << 10;
+constexpr size_t stackSize = 8u << 20;
 constexpr size_t arenaSize = 32u << 20;
+constexpr size_t regionSize = guardSize + stackSize + arenaSize;
 constexpr size_t redZone = 16;
+unsigned char *regionBase = nullptr;
+unsigned char *stackBase = nullptr;
 unsigned char *arenaBase = nullptr;
 size_t arenaUsed = 0;
 std::map<const void *, MemoryBlock> blocks;
 
-void mapArena()
-{
-    if (arenaBase)
-        return;
 #ifndef MAP_FIXED_NOREPLACE
 #define MAP_FIXED_NOREPLACE 0x100000
 #endif
-    void *wanted = (void *)(uintptr_t)0x30000000u;
-    void *got = mmap(wanted, arenaSize, PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+
+void *mapAt(uintptr_t address, int flags)
+{
+    void *got = mmap((void *)address, regionSize, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | flags, -1, 0);
     if (got == MAP_FAILED)
-        got = mmap(nullptr, arenaSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (got == MAP_FAILED)
-        abort();
-    arenaBase = (unsigned char *)got;
+        return nullptr;
+    /* Below 2 GiB, whole: a LONG holds every address in it as a positive number. */
+    if ((address && got != (void *)address) || (uintptr_t)got + regionSize > 0x80000000u)
+    {
+        munmap(got, regionSize);
+        return nullptr;
+    }
+    return got;
 }
 
-void resetArena()
+bool mapRegion(std::string &error)
 {
-    mapArena();
-    UNPOISON(arenaBase, arenaSize);
+    if (regionBase)
+        return true;
+    void *got = nullptr;
+    for (uintptr_t address : {0x2C000000u, 0x40000000u, 0x18000000u, 0x60000000u})
+        if (!got)
+            got = mapAt(address, MAP_FIXED_NOREPLACE);
+#if defined(MAP_32BIT)
+    if (!got)
+        got = mapAt(0, MAP_32BIT);
+#endif
+    if (!got && UINTPTR_MAX == 0xFFFFFFFFu)
+        got = mapAt(0, 0);
+    if (!got)
+    {
+        error = "the machine's memory cannot be placed below 2 GiB on this host";
+        return false;
+    }
+    regionBase = (unsigned char *)got;
+    mprotect(regionBase, guardSize, PROT_NONE);
+    stackBase = regionBase + guardSize;
+    arenaBase = stackBase + stackSize;
+    registerStack(stackBase, stackSize);
+    return true;
+}
+
+bool resetArena(std::string &error)
+{
+    if (!mapRegion(error))
+        return false;
+    unpoison(arenaBase, arenaSize);
     memset(arenaBase, 0, arenaUsed);
-    POISON(arenaBase, arenaSize);
+    poison(arenaBase, arenaSize);
     arenaUsed = 0;
     blocks.clear();
+    return true;
 }
 
 bool parseNumber(const std::string &text, long minimum, long maximum, long &value)
@@ -356,10 +380,23 @@ void *allocateMemory(size_t size, bool clear)
         return nullptr;
     unsigned char *block = arenaBase + arenaUsed;
     arenaUsed += rounded + redZone;
-    UNPOISON(block, size);
+    unpoison(block, size);
     memset(block, clear ? 0 : 0xA5, size);
     blocks[block] = {size, true};
     return block;
+}
+
+LONG addressWord(const void *address)
+{
+    /* Every address the machine hands out lies in its region, below 2 GiB. */
+    return (LONG)(uintptr_t)address;
+}
+
+void processStack(void *&bottom, size_t &size)
+{
+    unpoison(stackBase, stackSize);
+    bottom = stackBase;
+    size = stackSize;
 }
 
 const MemoryBlock *findBlock(const void *address)
@@ -374,7 +411,7 @@ bool releaseMemory(void *address)
     if (found == blocks.end() || !found->second.live)
         return false;
     found->second.live = false;
-    POISON(address, found->second.size);
+    poison(address, found->second.size);
     return true;
 }
 
@@ -463,7 +500,8 @@ bool boot(const Description &description, const Channels &channels, std::string 
 {
     if (current)
         shutdown();
-    resetArena();
+    if (!resetArena(error))
+        return false;
     current = new Machine;
     Machine &m = *current;
     m.description = description;

@@ -160,6 +160,10 @@ struct MemoryBlock
     bool live;
 };
 const MemoryBlock *findBlock(const void *address);
+/* An address the machine handed out, as the 32-bit value a program keeps it in. */
+LONG addressWord(const void *address);
+/* The process's stack, in machine memory: its lowest address and its size. */
+void processStack(void *&bottom, size_t &size);
 bool releaseMemory(void *address);
 bool readable(const void *address, size_t length);
 

@@ -17,10 +17,9 @@ bool isLibrary(const struct Library *library, LibraryIndex index);
 bool getInterface(struct Library *library, CONST_STRPTR name, ULONG version, const void *interface,
                   Call &call);
 void dropInterface(const void *interface);
-APTR allocVecTags(ULONG size, const struct TagItem *tags, Call &call);
+/* `fill`: the byte to fill the block with, or -1 for none asked. */
+APTR allocVec(ULONG size, ULONG attributes, int fill, Call &call);
 void freeVec(APTR block);
-APTR allocSysObject(ULONG type, const struct TagItem *tags, Call &call);
-void freeSysObject(ULONG type, APTR object);
 APTR allocMem(ULONG size, ULONG attributes, Call &call);
 void freeMem(APTR block, ULONG size);
 struct MsgPort *createMsgPort(Call &call);
@@ -35,7 +34,7 @@ std::string describeRequest(const struct IORequest *request);
 /* dos */
 APTR allocDosObject(ULONG type, Call &call);
 void freeDosObject(ULONG type, APTR object);
-struct RDArgs *readArgs(CONST_STRPTR templ, IPTR *slots, struct RDArgs *rdargs, Call &call);
+struct RDArgs *readArgs(CONST_STRPTR templ, LONG *slots, struct RDArgs *rdargs, Call &call);
 void freeArgs(struct RDArgs *rdargs);
 enum class TemplateItemKind
 {

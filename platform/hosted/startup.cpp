@@ -1,6 +1,9 @@
 #include "startup.h"
 
+#include "sanitizer.h"
+
 #include <fcntl.h>
+#include <ucontext.h>
 #include <sys/stat.h>
 #include <stdlib.h>
 #include <string.h>
@@ -38,6 +41,63 @@ std::string commandLineOf(const std::vector<std::string> &words)
     return line + "\n";
 }
 
+namespace
+{
+
+/* The program runs as the platform's process does: on a stack of its own, which the system allocated
+ * from its memory (here: below 2 GiB, so that the addresses of the program's locals fit the 32-bit
+ * values the platform keeps addresses in). The switch is made with getcontext and setcontext, which
+ * return twice: what must survive the return lives here, not in locals. */
+struct Launch
+{
+    ProgramMain program;
+    int argc;
+    char **argv;
+    int result;
+    bool finished;
+    ucontext_t host, process;
+    void *hostSave;
+    const void *hostBottom;
+    size_t hostSize;
+} launch;
+
+void processEntry()
+{
+    arrived(nullptr, &launch.hostBottom, &launch.hostSize);
+    launch.result = launch.program(launch.argc, launch.argv);
+    launch.finished = true;
+    /* Back to the host's stack, through uc_link, for good. */
+    leavingFor(nullptr, launch.hostBottom, launch.hostSize);
+}
+
+int runProcess(ProgramMain program, int argc, char **argv)
+{
+    launch.program = program;
+    launch.argc = argc;
+    launch.argv = argv;
+    launch.result = 0;
+    launch.finished = false;
+    launch.hostSave = nullptr;
+    getcontext(&launch.host);
+    if (!launch.finished)
+    {
+        void *bottom;
+        size_t size;
+        processStack(bottom, size);
+        getcontext(&launch.process);
+        launch.process.uc_stack.ss_sp = bottom;
+        launch.process.uc_stack.ss_size = size;
+        launch.process.uc_link = &launch.host;
+        makecontext(&launch.process, processEntry, 0);
+        leavingFor(&launch.hostSave, bottom, size);
+        setcontext(&launch.process);
+    }
+    arrived(launch.hostSave, nullptr, nullptr);
+    return launch.result;
+}
+
+} // namespace
+
 int start(const Personality &personality, ProgramMain program, const RunOptions &options)
 {
     Description description;
@@ -74,7 +134,7 @@ int start(const Personality &personality, ProgramMain program, const RunOptions 
 
     traceState(std::string("main ") + personality.name);
     m.faultsArmed = true;
-    const int result = program((int)argv.size() - 1, argv.data());
+    const int result = runProcess(program, (int)argv.size() - 1, argv.data());
     machine().faultsArmed = false;
     traceState("main returned " + std::to_string(result));
 

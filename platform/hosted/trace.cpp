@@ -70,39 +70,7 @@ std::string memoryFlags(ULONG flags)
     return out;
 }
 
-namespace
-{
-
-enum class Shown
-{
-    Number,
-    Hex,
-    Flags,
-    Object,
-    Boolean
-};
-
-struct TagName
-{
-    Tag tag;
-    const char *name;
-    Shown shown;
-};
-
-const TagName tagNames[] = {
-    {0x80000001u, "AVT_Type", Shown::Flags},
-    {0x80000006u, "AVT_ClearWithValue", Shown::Hex},
-    {0x8000000Au, "ASOIOR_Size", Shown::Number},
-    {0x8000000Bu, "ASOIOR_ReplyPort", Shown::Object},
-    {WBCTRLA_GetSelectedIconList, "WBCTRLA_GetSelectedIconList", Shown::Object},
-    {WBCTRLA_FreeSelectedIconList, "WBCTRLA_FreeSelectedIconList", Shown::Object},
-    {WBCTRLA_ListFilelessIcons, "WBCTRLA_ListFilelessIcons", Shown::Boolean},
-    {ICONSELECTA_FullPathNames, "ICONSELECTA_FullPathNames", Shown::Boolean},
-};
-
-} // namespace
-
-std::string tagList(const struct TagItem *tags)
+std::string tagList(const struct TagItem *tags, const TagName *names, size_t count)
 {
     if (!tags)
         return "NULL";
@@ -112,16 +80,16 @@ std::string tagList(const struct TagItem *tags)
         if (tags->ti_Tag == TAG_END)
             return out + "TAG_END";
         const TagName *known = nullptr;
-        for (const TagName &name : tagNames)
-            if (name.tag == tags->ti_Tag)
-                known = &name;
+        for (size_t n = 0; n < count; ++n)
+            if (names[n].tag == tags->ti_Tag)
+                known = &names[n];
         const Shown shown = known ? known->shown : Shown::Hex;
         out += known ? known->name : hex(tags->ti_Tag);
         out += ", ";
         switch (shown)
         {
         case Shown::Number:
-            out += decimal((long long)(SIPTR)tags->ti_Data);
+            out += decimal((LONG)tags->ti_Data);
             break;
         case Shown::Hex:
             out += hex(tags->ti_Data);
@@ -130,7 +98,7 @@ std::string tagList(const struct TagItem *tags)
             out += memoryFlags((ULONG)tags->ti_Data);
             break;
         case Shown::Object:
-            out += nameOf((const void *)tags->ti_Data);
+            out += nameOf((const void *)(uintptr_t)tags->ti_Data);
             break;
         case Shown::Boolean:
             out += tags->ti_Data ? "TRUE" : "FALSE";

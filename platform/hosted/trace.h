@@ -15,7 +15,23 @@ std::string quoted(const char *text);
 std::string decimal(long long value);
 std::string hex(unsigned long long value, int digits = 0);
 std::string memoryFlags(ULONG flags);
-std::string tagList(const struct TagItem *tags);
+/* How a tag's value is shown in a tag list. */
+enum class Shown
+{
+    Number,
+    Hex,
+    Flags,
+    Object,
+    Boolean
+};
+struct TagName
+{
+    Tag tag;
+    const char *name;
+    Shown shown;
+};
+/* `AVT_Type, MEMF_SHARED, TAG_END`: the tags that `names` knows by name, the others in hex. */
+std::string tagList(const struct TagItem *tags, const TagName *names = nullptr, size_t count = 0);
 
 class Call
 {

@@ -120,7 +120,7 @@ BOOL workbenchControl(CONST_STRPTR name, const struct TagItem *tags, Call &call)
     {
         if (tags[i].ti_Tag == WBCTRLA_GetSelectedIconList)
         {
-            auto **variable = (struct List **)tags[i].ti_Data;
+            auto **variable = (struct List **)(uintptr_t)tags[i].ti_Data;
             if (!variable)
                 continue;
             if (model.listAsNone)
@@ -152,7 +152,7 @@ BOOL workbenchControl(CONST_STRPTR name, const struct TagItem *tags, Call &call)
         }
         else if (tags[i].ti_Tag == WBCTRLA_FreeSelectedIconList)
         {
-            auto *list = (struct List *)tags[i].ti_Data;
+            auto *list = (struct List *)(uintptr_t)tags[i].ti_Data;
             auto found = model.lists.find(list);
             if (!list)
                 continue;
@@ -165,7 +165,7 @@ BOOL workbenchControl(CONST_STRPTR name, const struct TagItem *tags, Call &call)
                 releaseMemory(block);
             model.lists.erase(found);
         }
-        /* WBCTRLA_ListFilelessIcons and the tags the model does not know change nothing here. */
+        /* WBCTRLA_AllowLoneIcons and the tags the model does not know change nothing here. */
     }
     return TRUE;
 }
@@ -197,7 +197,7 @@ BOOL changeWorkbenchSelection(CONST_STRPTR name, struct Hook *hook, const struct
     }
     bool fullPath = false;
     for (int i = 0; tags && i < 64 && tags[i].ti_Tag != TAG_END; ++i)
-        if (tags[i].ti_Tag == ICONSELECTA_FullPathNames)
+        if (tags[i].ti_Tag == WBSELA_GetFullName)
             fullPath = tags[i].ti_Data != 0;
 
     std::vector<void *> names;
@@ -221,7 +221,9 @@ BOOL changeWorkbenchSelection(CONST_STRPTR name, struct Hook *hook, const struct
         message.ism_Width = 64;
         message.ism_Height = 48;
         ++slot;
-        const ULONG answer = hook->h_Entry(hook, nullptr, &message);
+        /* The entry is declared without parameters; the platform calls it as (hook, object, message). */
+        const auto entry = (ULONG(*)(struct Hook *, APTR, APTR))(void (*)(void))hook->h_Entry;
+        const ULONG answer = entry(hook, nullptr, &message);
         m.nestedLines.push_back(std::string(2 * m.depth, ' ') + "h_Entry(" + nameOf(hook) + ", NULL, " +
                                 quoted(message.ism_Name) + (icon.selected ? " selected" : " not selected") +
                                 ") -> " + decimal(answer) + " (" + answerName(answer) + ")");

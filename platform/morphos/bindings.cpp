@@ -1,11 +1,14 @@
 /* MorphOS library vectors over the hosted machine: each call is one trace line, one fault check, then
  * the machine's service. A call through a base that is not the open library it should be is reported. */
-#define MIVORA_BINDINGS
-#include "morphos.h"
+#include <proto/dos.h>
+#include <proto/exec.h>
+#include <proto/intuition.h>
 
+#include "records.h"
 #include "services.h"
 
 #include <stdarg.h>
+#include <stdio.h>
 
 using hosted::Call;
 using hosted::decimal;
@@ -129,7 +132,7 @@ void LVO_FreeDosObject(struct DosLibrary *base, ULONG type, APTR object)
     hosted::freeDosObject(type, object);
 }
 
-struct RDArgs *LVO_ReadArgs(struct DosLibrary *base, CONST_STRPTR templ, IPTR *array, struct RDArgs *rdargs)
+struct RDArgs *LVO_ReadArgs(struct DosLibrary *base, CONST_STRPTR templ, LONG *array, struct RDArgs *rdargs)
 {
     Call call(Entry::ReadArgs, {quoted(templ), array ? "array" : "NULL", nameOf(rdargs)});
     checkDos(base, "ReadArgs");
@@ -179,6 +182,9 @@ void LVO_UnlockPubScreen(struct IntuitionBase *base, CONST_STRPTR name, struct S
     checkBase(base, hosted::IntuitionLibraryIndex, true, "UnlockPubScreen");
     hosted::unlockPubScreen(name, screen);
 }
+
+/* As the program's <stdio.h> declares it. */
+extern "C" int ixemul_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 extern "C" int ixemul_printf(const char *format, ...)
 {

@@ -1,6 +1,6 @@
 /* ixemul's start-up on MorphOS: SysBase and DOSBase for the program. It opens nothing else. */
-#define MIVORA_BINDINGS
-#include "morphos.h"
+#include <proto/dos.h>
+#include <proto/exec.h>
 
 #include "services.h"
 #include "startup.h"

@@ -1,0 +1,11 @@
+/* newlib's <stdio.h> as a program sees it here: the host's, with the line output going to the process's
+ * console like every other output of the program, in call order. */
+#ifndef MIVORA_NEWLIB_STDIO_H
+#define MIVORA_NEWLIB_STDIO_H
+
+#include_next <stdio.h>
+
+extern "C" int newlib_puts(const char *text);
+#define puts newlib_puts
+
+#endif
