@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Measures, side by side on one Xvfb: the AmigaOS 4 program moving and clicking a real pointer
 # (display=x11), xdotool doing the same, the floor (one XTest connection, motion, press, release,
-# round trip), and the default simulated run against /bin/true. Prints medians and ratios.
+# round trip), and the default simulated run against /bin/true. Prints medians and ratios, then how
+# UNSELECT and boot grow with the icons.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh bench
 [ -f build/CMakeCache.txt ] || cmake -S . -B build >/dev/null
-cmake --build build -j"$(nproc)" --target mivora_amigaos4 mivora_x11 mivora_xtest_click >/dev/null
+cmake --build build -j"$(nproc)" --target mivora_amigaos4 mivora_x11 mivora_xtest_click mivora_unselect_scaling >/dev/null
 . scripts/xvfb.sh
 start_xvfb
 csv=$(mktemp)
@@ -34,3 +35,4 @@ echo "  x11 / XTest floor       $(ratio "$x11" "$floor")   (goal: within 1.3)"
 echo "  xdotool / XTest floor   $(ratio "$xdotool" "$floor")"
 echo "  x11 / xdotool           $(ratio "$x11" "$xdotool")"
 rm -f "$csv" "$sim_csv"
+build/bench/mivora_unselect_scaling

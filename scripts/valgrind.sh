@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# memcheck of both programs on representative command lines: success, each action, failures.
+# memcheck of both programs on representative command lines (success, each action, failures), then of
+# both test binaries (the runs of many millions of calls left out, for time).
 # Usage: scripts/valgrind.sh BUILD_DIR. Fails on any error or leak.
 set -euo pipefail
 build=${1:-build}
@@ -34,4 +35,13 @@ check "pubscreen=none" X=1
 check "workbench=38" CLICK
 check "fail=AllocVecTags:2" X=1 Y=1
 check "fail=ReadArgs" X=1 CLICK
-echo "valgrind: $runs runs clean"
+for suite in "$build"/mivora_amigaos4_tests "$build"/mivora_morphos_tests; do
+    if ! valgrind -q --error-exitcode=99 "$suite" --gtest_brief=1 --gtest_filter='-Memory.TenThousand*' \
+        >"$build/valgrind-suite.log" 2>&1; then
+        echo "valgrind: $suite failed:" >&2
+        grep -v "^\[" "$build/valgrind-suite.log" | head -60 >&2
+        exit 1
+    fi
+    runs=$((runs + 1))
+done
+echo "valgrind: $runs runs clean (the programs and both test suites)"

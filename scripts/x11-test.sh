@@ -52,6 +52,8 @@ expect "a display that cannot be opened ends the run with 20" "20" \
     "$(DISPLAY=:9999 MIVORA_MACHINE=display=x11 "$build/amigaos4/Mivora" X=1 2>/dev/null; echo $?)"
 expect "one line says why" "1" \
     "$(DISPLAY=:9999 MIVORA_MACHINE=display=x11 "$build/amigaos4/Mivora" X=1 2>&1 >/dev/null | wc -l)"
+expect "a DISPLAY holding a line feed still gives one line" "1" \
+    "$(DISPLAY=$':9999\nx' MIVORA_MACHINE=display=x11 "$build/amigaos4/Mivora" X=1 2>&1 >/dev/null | wc -l)"
 for b in amigaos4 morphos; do
     expect "$b links no X library" "" "$(ldd "$build/$b/Mivora" | grep -i 'libX' || true)"
     expect "$b loads no X module without display=x11" "" \

@@ -2,7 +2,16 @@
 
 #include "records.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <sstream>
+
+extern char **environ;
 
 namespace mt
 {
@@ -20,7 +29,8 @@ namespace
 {
 
 Result runWith(hosted::ProgramMain program, const std::string &machine, const std::vector<std::string> &words,
-               const std::function<void(hosted::Machine &)> &setup, const std::string &input)
+               const std::function<void(hosted::Machine &)> &setup, const std::string &input,
+               bool traced = true)
 {
     Result result;
     hosted::RunOptions options;
@@ -28,7 +38,8 @@ Result runWith(hosted::ProgramMain program, const std::string &machine, const st
     options.words = words;
     options.channels.console.text = &result.console;
     options.channels.error.text = &result.error;
-    options.channels.trace.text = &result.trace;
+    if (traced)
+        options.channels.trace.text = &result.trace;
     options.channels.events.text = &result.events;
     options.channels.consoleInput = &input;
     options.channels.namesOut = &result.addresses;
@@ -45,9 +56,86 @@ Result run(const std::string &machine, const std::vector<std::string> &words,
     return runWith(mivora_main, machine, words, setup, input);
 }
 
-Result runProgram(hosted::ProgramMain program, const std::string &machine)
+Result runProgram(hosted::ProgramMain program, const std::string &machine, bool traced)
 {
-    return runWith(program, machine, {}, {}, "");
+    return runWith(program, machine, {}, {}, "", traced);
+}
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+std::string temporaryFile(const std::string &content)
+{
+    char path[] = "/tmp/mivora-test-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd >= 0)
+    {
+        if (!content.empty() && write(fd, content.data(), content.size()) < 0)
+            path[0] = 0;
+        close(fd);
+    }
+    return path;
+}
+
+Process runProcess(const std::vector<std::string> &words, const std::vector<std::string> &environment,
+                   const ProcessOptions &options)
+{
+    std::vector<std::string> command;
+    std::stringstream emulator(MIVORA_EMULATOR);
+    for (std::string part; std::getline(emulator, part, '|');)
+        if (!part.empty())
+            command.push_back(part);
+    command.push_back(MIVORA_PROGRAM);
+    command.insert(command.end(), words.begin(), words.end());
+    std::vector<std::string> env;
+    for (char **variable = environ; *variable; ++variable)
+        if (std::string(*variable).rfind("MIVORA_", 0) != 0)
+            env.push_back(*variable);
+    env.insert(env.end(), environment.begin(), environment.end());
+
+    const std::string outPath = temporaryFile(), errPath = temporaryFile(),
+                      inPath = options.inputPath.empty() ? temporaryFile(options.input) : options.inputPath;
+    const std::string stdoutPath = options.outputPath.empty() ? outPath : options.outputPath;
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        std::vector<char *> argv, envp;
+        for (std::string &word : command)
+            argv.push_back(&word[0]);
+        argv.push_back(nullptr);
+        for (std::string &variable : env)
+            envp.push_back(&variable[0]);
+        envp.push_back(nullptr);
+        dup2(open(inPath.c_str(), O_RDONLY), 0);
+        dup2(open(stdoutPath.c_str(), O_WRONLY | O_TRUNC), 1);
+        dup2(open(errPath.c_str(), O_WRONLY | O_TRUNC), 2);
+        for (int fd : options.closed)
+            close(fd);
+        if (!options.directory.empty() && chdir(options.directory.c_str()) != 0)
+            _exit(126);
+        if (options.inChild)
+            options.inChild();
+        /* A run that hangs ends here instead of hanging the suite. */
+        alarm(60);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    Process process;
+    int status = 0;
+    waitpid(child, &status, 0);
+    process.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    process.out = readFile(outPath);
+    process.err = readFile(errPath);
+    unlink(outPath.c_str());
+    unlink(errPath.c_str());
+    if (options.inputPath.empty())
+        unlink(inPath.c_str());
+    return process;
 }
 
 std::vector<std::string> Result::mainCalls() const
@@ -247,6 +335,19 @@ void Expect::click(int failAt)
 {
     action({Step::Port, Step::Event, Step::Request, Step::Device}, failAt, 2,
            amigaos4 ? IND_ADDEVENT : IND_WRITEEVENT);
+}
+
+void PrintTo(const FailureCase &c, std::ostream *os)
+{
+    *os << (amigaos4 ? c.amigaos4Fault : c.morphosFault) << " (acquisition " << c.failAt << ")";
+}
+
+std::string joined(const std::vector<std::string> &words)
+{
+    std::string line;
+    for (const std::string &word : words)
+        line += (line.empty() ? "" : " ") + word;
+    return "[" + line + "]";
 }
 
 std::string moveEventFields(int x, int y)

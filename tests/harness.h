@@ -19,6 +19,9 @@ int Initialize(void);
 void DeInitialize(void);
 void Mivora(LONG X, LONG Y);
 void actionClick(void);
+#if MIVORA_TEST_AMIGAOS4
+void actionUnSelect(void);
+#endif
 
 namespace mt
 {
@@ -41,8 +44,30 @@ struct Result
 
 Result run(const std::string &machine, const std::vector<std::string> &words,
            const std::function<void(hosted::Machine &)> &setup = {}, const std::string &input = "");
-/* The same, with another program in place of the tool's main. */
-Result runProgram(hosted::ProgramMain program, const std::string &machine = "");
+/* The same, with another program in place of the tool's main; without a trace when `traced` is false
+ * (a run of millions of calls). */
+Result runProgram(hosted::ProgramMain program, const std::string &machine = "", bool traced = true);
+
+/* The built program, run as a host process the way a user runs it (under the target's emulator when
+ * there is one), with `environment` in place of this process's MIVORA_ variables. */
+struct Process
+{
+    int rc = -1; /* -1 when it did not exit by itself (a signal, the time limit) */
+    std::string out, err;
+};
+struct ProcessOptions
+{
+    std::string input;                 /* standard input's bytes, unless `inputPath` names a file */
+    std::string inputPath, outputPath; /* files for standard input and output instead */
+    std::vector<int> closed;           /* standard descriptors the program starts without */
+    std::string directory;             /* where it runs, if not here */
+    std::function<void()> inChild;     /* run in the child just before the program starts */
+};
+Process runProcess(const std::vector<std::string> &words, const std::vector<std::string> &environment,
+                   const ProcessOptions &options = {});
+std::string readFile(const std::string &path);
+/* A new file under /tmp holding `content`; its path. */
+std::string temporaryFile(const std::string &content = "");
 
 std::vector<std::string> lines(const std::string &text);
 
@@ -89,6 +114,11 @@ struct FailureCase
     int failAt;
     const char *line;
 };
+
+/* GoogleTest shows a case by its fields (not by its bytes, some of which are padding). */
+void PrintTo(const FailureCase &c, std::ostream *os);
+/* Words as one line, for showing a case. */
+std::string joined(const std::vector<std::string> &words);
 
 /* The journal line of the pointer move and of the press and the release, as the device receives them.
  * Both button events are relative raw mouse events with the left button held (0xC000). */

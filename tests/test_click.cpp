@@ -31,6 +31,11 @@ struct JournalCase
     int clicks;
 };
 
+void PrintTo(const JournalCase &c, std::ostream *os)
+{
+    *os << mt::joined(c.words);
+}
+
 class ClickJournal : public ::testing::TestWithParam<JournalCase>
 {
 };

@@ -151,6 +151,9 @@ TEST_F(Dos, ReadArgsQuotesAndOtherModifiers)
         {"FROM=SOURCE/K", "SOURCE x", "'x'"},
         {"X/Q", "", "fail 114"},
         {"A,,B", "", "fail 114"},
+        {"X/", "", "fail 114"},
+        {"X/N/", "", "fail 114"},
+        {"/N", "", "fail 114"},
     };
     for (const auto &c : cases)
     {
@@ -165,6 +168,19 @@ TEST_F(Dos, QuestionMarkPromptsAndParsesTheTypedLine)
     EXPECT_EQ("3 - on - -", parse("?"));
     EXPECT_EQ("X/N,Y/N,CLICK/S,DOUBLECLICK/S,UNSELECT/S: ", console);
     EXPECT_EQ("fail 115", parse("\"?\"")) << "a quoted ? is a value";
+}
+
+TEST_F(Dos, ALineLongerThanTheBufferIsTooLong)
+{
+    const std::string fits = "X=1 " + std::string(hosted::maxLineLength - 4, ' ');
+    input = fits + "\n";
+    EXPECT_EQ("1 - - - -", parse("?"));
+    input = fits + " \n";
+    EXPECT_EQ("fail 120", parse("?")) << "a typed line one past the buffer";
+    input = std::string(100000, 'X');
+    EXPECT_EQ("fail 120", parse("?")) << "a typed line with no end";
+    EXPECT_EQ("1 - - - -", parse(fits));
+    EXPECT_EQ("fail 120", parse(fits + " ")) << "the command line has the same buffer";
 }
 
 TEST_F(Dos, AbsentItemsKeepWhatTheCallerSet)

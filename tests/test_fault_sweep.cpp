@@ -123,6 +123,11 @@ struct SweepCase
     std::vector<std::string> words;
 };
 
+void PrintTo(const SweepCase &c, std::ostream *os)
+{
+    *os << "\"" << c.machine << "\" " << mt::joined(c.words);
+}
+
 unsigned injectedTotal = 0;
 
 class FaultSweep : public ::testing::TestWithParam<SweepCase>

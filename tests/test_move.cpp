@@ -81,6 +81,11 @@ struct Coordinates
     const char *pointer; /* where the machine's pointer ends */
 };
 
+void PrintTo(const Coordinates &c, std::ostream *os)
+{
+    *os << "\"" << c.machine << "\" " << mt::joined(c.words);
+}
+
 class MoveCoordinates : public ::testing::TestWithParam<Coordinates>
 {
 };

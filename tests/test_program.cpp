@@ -1,93 +1,23 @@
 /* The built program, run as a host process the way a user runs it. */
 #include "harness.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <fstream>
-#include <sstream>
-
-extern char **environ;
 
 using mt::amigaos4;
 
 namespace
 {
 
-struct Process
-{
-    int rc = -1;
-    std::string out, err;
-};
+using mt::Process;
+using mt::readFile;
+using mt::temporaryFile;
 
-std::string readFile(const std::string &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
-
-std::string temporaryFile(const std::string &content = "")
-{
-    char path[] = "/tmp/mivora-test-XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd >= 0)
-    {
-        if (!content.empty() && write(fd, content.data(), content.size()) < 0)
-            path[0] = 0;
-        close(fd);
-    }
-    return path;
-}
-
-/* Runs the program (under the target's emulator when there is one) with `environment` in place of the
- * MIVORA_ variables of this process. */
 Process runProgram(const std::vector<std::string> &words, const std::vector<std::string> &environment,
                    const std::string &input = "")
 {
-    std::vector<std::string> command;
-    std::stringstream emulator(MIVORA_EMULATOR);
-    for (std::string part; std::getline(emulator, part, '|');)
-        if (!part.empty())
-            command.push_back(part);
-    command.push_back(MIVORA_PROGRAM);
-    command.insert(command.end(), words.begin(), words.end());
-    std::vector<std::string> env;
-    for (char **variable = environ; *variable; ++variable)
-        if (std::string(*variable).rfind("MIVORA_", 0) != 0)
-            env.push_back(*variable);
-    env.insert(env.end(), environment.begin(), environment.end());
-
-    const std::string outPath = temporaryFile(), errPath = temporaryFile(), inPath = temporaryFile(input);
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        std::vector<char *> argv, envp;
-        for (std::string &word : command)
-            argv.push_back(&word[0]);
-        argv.push_back(nullptr);
-        for (std::string &variable : env)
-            envp.push_back(&variable[0]);
-        envp.push_back(nullptr);
-        dup2(open(inPath.c_str(), O_RDONLY), 0);
-        dup2(open(outPath.c_str(), O_WRONLY | O_TRUNC), 1);
-        dup2(open(errPath.c_str(), O_WRONLY | O_TRUNC), 2);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    Process process;
-    int status = 0;
-    waitpid(child, &status, 0);
-    process.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    process.out = readFile(outPath);
-    process.err = readFile(errPath);
-    unlink(outPath.c_str());
-    unlink(errPath.c_str());
-    unlink(inPath.c_str());
-    return process;
+    mt::ProcessOptions options;
+    options.input = input;
+    return mt::runProcess(words, environment, options);
 }
 
 TEST(Program, CarriesTheVersionTagOnlyInTheAmigaOS4Build)

@@ -21,6 +21,11 @@ struct SetupCase
     std::string morphosConsole;
 };
 
+void PrintTo(const SetupCase &c, std::ostream *os)
+{
+    *os << "\"" << c.machine << "\"";
+}
+
 class LibrarySetup : public ::testing::TestWithParam<SetupCase>
 {
 };
@@ -150,6 +155,11 @@ struct DispatchCase
     std::vector<std::string> events; /* "move X,Y", "press", "release" */
 };
 
+void PrintTo(const DispatchCase &c, std::ostream *os)
+{
+    *os << mt::joined(c.words);
+}
+
 std::vector<std::string> eventKinds(const mt::Result &r)
 {
     std::vector<std::string> kinds;
@@ -211,6 +221,11 @@ struct ParserFailureCase
     std::vector<std::string> parseCalls;
 };
 
+void PrintTo(const ParserFailureCase &c, std::ostream *os)
+{
+    *os << "\"" << c.machine << "\"";
+}
+
 class ParserFailure : public ::testing::TestWithParam<ParserFailureCase>
 {
 };
@@ -249,6 +264,11 @@ struct SwitchCase
     LONG stored;
     bool on;
 };
+
+void PrintTo(const SwitchCase &c, std::ostream *os)
+{
+    *os << "slot " << c.stored;
+}
 
 class SwitchSlot : public ::testing::TestWithParam<SwitchCase>
 {
@@ -311,10 +331,14 @@ TEST(CommandLine, QuestionMarkShowsTheTemplateAndReadsTheLine)
 
 TEST(Description, BadWordsEndTheRunBeforeMain)
 {
-    const char *const bad[] = {"colour=red",      "screen=0x5",      "screen=640",      "pointer=5",
-                               "pointer=2000,10", "fail=FreeVec",    "fail=Nope",       "fail=DoIO:0",
-                               "fail=DoIO:x",     "intuition=abc",   "intuition=70000", "selected=\"Work:A",
-                               "input=maybe",     "display=wayland", "justaword",       "=3"};
+    const char *const bad[] = {"colour=red", "screen=0x5", "screen=640", "pointer=5", "pointer=2000,10",
+                               "fail=FreeVec", "fail=Nope", "fail=DoIO:0", "fail=DoIO:x", "intuition=abc",
+                               "intuition=70000", "selected=\"Work:A", "input=maybe", "display=wayland",
+                               "justaword", "=3",
+                               /* numbers past what 32 bits hold are out of range too, not wrapped */
+                               "screen=4294968096x600", "pointer=4294967396,50", "intuition=4294967335",
+                               "fail=DoIO:4294967297", "workbench=18446744073709551655",
+                               "screen=99999999999999999999999x600", "pointer=-4294967296,0", "screen=+x5"};
     for (const char *machine : bad)
     {
         SCOPED_TRACE(machine);
@@ -325,6 +349,25 @@ TEST(Description, BadWordsEndTheRunBeforeMain)
         EXPECT_EQ("", r.console);
         EXPECT_EQ(std::string::npos, r.trace.find("# main"));
     }
+}
+
+TEST(Description, NumbersAtTheEdgesOfTheirRanges)
+{
+    hosted::Description d;
+    std::string error;
+    ASSERT_TRUE(hosted::parseDescription("screen=32767x0000032767 pointer=+32766,0 intuition=65535 "
+                                         "workbench=0 fail=DoIO:1000000",
+                                         d, error))
+        << error;
+    EXPECT_EQ(32767, d.screenWidth);
+    EXPECT_EQ(32767, d.screenHeight);
+    EXPECT_EQ(32766, d.pointerX);
+    EXPECT_EQ(65535, d.intuition.version);
+    EXPECT_EQ(0, d.workbench.version);
+    ASSERT_EQ(1u, d.faults.size());
+    EXPECT_EQ(1000000u, d.faults[0].nth);
+    EXPECT_FALSE(hosted::parseDescription("fail=DoIO:1000001", d, error));
+    EXPECT_EQ("\"fail=DoIO:1000001\": the call's number must be from 1 to 1000000", error);
 }
 
 TEST(Description, QuotedWordsHoldBlanks)
@@ -386,6 +429,16 @@ TEST(Machine, UnclearedMemoryIsNeverZero)
         });
     EXPECT_TRUE(allNonZero);
     EXPECT_EQ("", r.error);
+}
+
+TEST(Machine, NamesThatAreNotPrintableStayOnTheirLine)
+{
+    const mt::Result r =
+        mt::run("pubscreen=\"Work\nbench\" selected=\"Work:D/a\nb\" selected=\"Work:\xe9\"", {});
+    for (const std::string &line : mt::lines(r.trace))
+        EXPECT_TRUE(line.rfind("# ", 0) == 0 || line.find('(') != std::string::npos) << line;
+    EXPECT_NE(std::string::npos, r.trace.find("# boot simulated screen=\"Work\\nbench\" 1024x768"));
+    EXPECT_NE(std::string::npos, r.trace.find("\n# selected Work:D/a\\nb\n# selected Work:\\xe9\n"));
 }
 
 TEST(Machine, TraceIsTheSameEveryRun)

@@ -52,6 +52,11 @@ struct UnselectCase
     bool listAsNone;
 };
 
+void PrintTo(const UnselectCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class Unselect : public ::testing::TestWithParam<UnselectCase>
 {
 };

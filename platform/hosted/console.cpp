@@ -8,24 +8,26 @@
 namespace hosted
 {
 
-void consoleWrite(const char *data, size_t length)
+bool consoleWrite(const char *data, size_t length)
 {
-    if (running())
-        machine().channels.console.write(data, length);
+    return running() && machine().channels.console.write(data, length);
 }
 
-bool consoleReadLine(std::string &line)
+/* Reads one character at a time, so that nothing after the line is taken from the input. */
+LineRead consoleReadLine(std::string &line, size_t limit)
 {
     line.clear();
     if (!running())
-        return false;
+        return LineRead::End;
     const Channels &channels = machine().channels;
     if (channels.consoleInput)
     {
         const std::string &input = *channels.consoleInput;
         const size_t end = input.find('\n');
+        if ((end == std::string::npos ? input.size() : end) > limit)
+            return LineRead::TooLong;
         line = input.substr(0, end);
-        return !input.empty();
+        return input.empty() ? LineRead::End : LineRead::Line;
     }
     char c;
     for (;;)
@@ -34,31 +36,31 @@ bool consoleReadLine(std::string &line)
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            return !line.empty();
+            return line.empty() ? LineRead::End : LineRead::Line;
         if (c == '\n')
-            return true;
+            return LineRead::Line;
+        if (line.size() == limit)
+            return LineRead::TooLong;
         line += c;
     }
 }
 
-/* puts(text): the text and a line feed; a non-negative number, or EOF when the output failed. */
+/* puts(text): the text and a line feed; a non-negative number, or EOF (-1) when the output failed. */
 int clibPuts(const char *text, Call &call)
 {
     if (call.injected() || !text)
         return -1;
     std::string line(text);
     line += '\n';
-    consoleWrite(line.data(), line.size());
-    return (int)line.size();
+    return consoleWrite(line.data(), line.size()) ? (int)line.size() : -1;
 }
 
-/* printf's formatted text, written out; the number of bytes, or a negative number when it failed. */
+/* printf's formatted text, written out; the number of bytes, or -1 when the output failed. */
 int clibWrite(const std::string &text, Call &call)
 {
     if (call.injected())
         return -1;
-    consoleWrite(text.data(), text.size());
-    return (int)text.size();
+    return consoleWrite(text.data(), text.size()) ? (int)text.size() : -1;
 }
 
 } // namespace hosted

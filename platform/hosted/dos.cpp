@@ -43,7 +43,8 @@ bool parseTemplate(const char *text, std::vector<TemplateItem> &items)
         }
         for (; slash != std::string::npos; slash = item.find('/', slash + 1))
         {
-            if (slash + 2 != item.size() && item[slash + 2] != '/')
+            /* One letter after each slash, then another slash or the end. */
+            if (slash + 1 >= item.size() || (slash + 2 < item.size() && item[slash + 2] != '/'))
                 return false;
             switch (item[slash + 1] & ~0x20)
             {
@@ -175,6 +176,13 @@ void discard(std::vector<void *> &storage)
     storage.clear();
 }
 
+struct RDArgs *outOfMemory(std::vector<void *> &storage)
+{
+    discard(storage);
+    setIoErr(ERROR_NO_FREE_STORE);
+    return nullptr;
+}
+
 } // namespace
 
 /* AllocDosObject(DOS_RDARGS, NULL): a cleared parser object. Other types are not modelled (none). */
@@ -193,7 +201,7 @@ APTR allocDosObject(ULONG type, Call &call)
         setIoErr(ERROR_NO_FREE_STORE);
         return nullptr;
     }
-    nameObject(rdargs, "rdargs");
+    freshName(rdargs, "rdargs");
     hold("dosobject", rdargs, call.text());
     return rdargs;
 }
@@ -240,6 +248,11 @@ struct RDArgs *readArgs(CONST_STRPTR templ, LONG *slots, struct RDArgs *rdargs, 
     std::string line = m.commandLine;
     if (rdargs && rdargs->RDA_Source.CS_Buffer)
         line.assign(rdargs->RDA_Source.CS_Buffer, (size_t)rdargs->RDA_Source.CS_Length);
+    if (line.size() > maxLineLength + 1)
+    {
+        setIoErr(ERROR_LINE_TOO_LONG);
+        return nullptr;
+    }
     std::vector<Word> words;
     LONG error = 0;
     if (!splitLine(line, words, error))
@@ -253,7 +266,11 @@ struct RDArgs *readArgs(CONST_STRPTR templ, LONG *slots, struct RDArgs *rdargs, 
         const std::string prompt = std::string(templ) + ": ";
         consoleWrite(prompt.data(), prompt.size());
         std::string typed;
-        consoleReadLine(typed);
+        if (consoleReadLine(typed, maxLineLength) == LineRead::TooLong)
+        {
+            setIoErr(ERROR_LINE_TOO_LONG);
+            return nullptr;
+        }
         words.clear();
         if (!splitLine(typed + "\n", words, error))
         {
@@ -317,6 +334,8 @@ struct RDArgs *readArgs(CONST_STRPTR templ, LONG *slots, struct RDArgs *rdargs, 
                 return nullptr;
             }
             auto *cell = (LONG *)allocateMemory(sizeof(LONG), true);
+            if (!cell)
+                return outOfMemory(storage);
             *cell = number;
             storage.push_back(cell);
             results[i] = addressWord(cell);
@@ -324,6 +343,8 @@ struct RDArgs *readArgs(CONST_STRPTR templ, LONG *slots, struct RDArgs *rdargs, 
         else if (values[i])
         {
             char *copy = (char *)allocateMemory(values[i]->text.size() + 1, true);
+            if (!copy)
+                return outOfMemory(storage);
             memcpy(copy, values[i]->text.c_str(), values[i]->text.size() + 1);
             storage.push_back(copy);
             results[i] = addressWord(copy);
@@ -332,7 +353,9 @@ struct RDArgs *readArgs(CONST_STRPTR templ, LONG *slots, struct RDArgs *rdargs, 
     if (!rdargs)
     {
         rdargs = (struct RDArgs *)allocateMemory(sizeof(struct RDArgs), true);
-        nameObject(rdargs, "rdargs");
+        if (!rdargs)
+            return outOfMemory(storage);
+        freshName(rdargs, "rdargs");
         m.parserOwned[rdargs] = true;
     }
     for (size_t i = 0; i < items.size(); ++i)
@@ -539,8 +562,8 @@ LONG vprintf(CONST_STRPTR format, const void *arguments, Call &call)
     if (call.injected() || !format)
         return -1;
     const std::string text = rawDoFmt(format, arguments);
-    consoleWrite(text.data(), text.size());
-    return (LONG)text.size();
+    /* The bytes written, or -1 when the output failed. */
+    return consoleWrite(text.data(), text.size()) ? (LONG)text.size() : -1;
 }
 
 LONG ioErr()

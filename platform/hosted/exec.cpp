@@ -18,7 +18,7 @@ APTR allocateTracked(ULONG size, bool clear, int fill, bool byVec, Call &call)
         return nullptr;
     if (fill > 0)
         memset(block, fill, size);
-    nameObject(block, "mem");
+    freshName(block, "mem");
     machine().allocatedByVec[block] = byVec;
     hold("memory", block, call.text());
     return block;
@@ -41,10 +41,10 @@ void freeTracked(APTR block, bool byVec, long size)
         misuse(what + ": the block came from " + (found->second ? "AllocVec" : "AllocMem"));
         return;
     }
-    if (size >= 0 && (size_t)size != findBlock(block)->size)
+    if (size >= 0 && (size_t)size != blockSize(block))
     {
         misuse(what + ": freed with size " + decimal(size) + ", allocated with " +
-               decimal((long long)findBlock(block)->size));
+               decimal((long long)blockSize(block)));
         return;
     }
     release("memory", block);
@@ -165,7 +165,7 @@ struct MsgPort *createMsgPort(Call &call)
     port->mp_SigBit = (UBYTE)signal;
     port->mp_SigTask = m.screen; /* any non-null task token; nothing reads it */
     newList(&port->mp_MsgList);
-    nameObject(port, "port");
+    freshName(port, "port");
     hold("port", port, call.text());
     return port;
 }
@@ -203,7 +203,7 @@ struct IORequest *createIORequest(struct MsgPort *port, ULONG size, Call &call)
     request->io_Message.mn_Node.ln_Type = NT_REPLYMSG;
     request->io_Message.mn_ReplyPort = port;
     request->io_Message.mn_Length = (UWORD)size;
-    nameObject(request, "ioreq");
+    freshName(request, "ioreq");
     hold("ioreq", request, call.text());
     return request;
 }

@@ -1,15 +1,14 @@
 #include "machine.h"
 
 #include "input_stream.h"
-#include "sanitizer.h"
 #include "trace.h"
 #include "workbench_model.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 namespace hosted
@@ -31,103 +30,49 @@ const EntryInfo entries[] = {
 };
 
 Machine *current = nullptr;
+bool lastOutputsFailed = false;
 
-/* The machine's memory: one region below 2 GiB, since the platform's addresses are 32 bits and programs
- * keep them in LONGs (a parse's numbers, tag values). At its bottom, the process's stack (above a guard
- * page), so that the program's own locals have such addresses too; above it, the arena, handed out
- * upwards with a poisoned gap after each block, and never reused within a run, so a stale address
- * stays stale. The region lies at a fixed address where the host allows it, so that the addresses (and
- * thus the bytes of records that hold them) are the same from run to run. */
-constexpr size_t guardSize = 64u << 10;
-constexpr size_t stackSize = 8u << 20;
-constexpr size_t arenaSize = 32u << 20;
-constexpr size_t regionSize = guardSize + stackSize + arenaSize;
-constexpr size_t redZone = 16;
-unsigned char *regionBase = nullptr;
-unsigned char *stackBase = nullptr;
-unsigned char *arenaBase = nullptr;
-size_t arenaUsed = 0;
-std::map<const void *, MemoryBlock> blocks;
+/* fail=NAME:N counts up to here. */
+constexpr long maxFaultCall = 1000000;
 
-#ifndef MAP_FIXED_NOREPLACE
-#define MAP_FIXED_NOREPLACE 0x100000
-#endif
+/* How long a write waits for a descriptor that takes nothing. */
+constexpr int outputWaitMilliseconds = 10000;
 
-void *mapAt(uintptr_t address, int flags)
+/* `Mivora: MIVORA_TRACE: cannot write "both.txt": No space left on device`; false when the output is fine. */
+bool reportFailure(const Sink &sink, const Sink &error)
 {
-    void *got = mmap((void *)address, regionSize, PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | flags, -1, 0);
-    if (got == MAP_FAILED)
-        return nullptr;
-    /* Below 2 GiB, whole: a LONG holds every address in it as a positive number. */
-    if ((address && got != (void *)address) || (uintptr_t)got + regionSize > 0x80000000u)
-    {
-        munmap(got, regionSize);
-        return nullptr;
-    }
-    return got;
-}
-
-bool mapRegion(std::string &error)
-{
-    if (regionBase)
-        return true;
-    void *got = nullptr;
-    for (uintptr_t address : {0x2C000000u, 0x40000000u, 0x18000000u, 0x60000000u})
-        if (!got)
-            got = mapAt(address, MAP_FIXED_NOREPLACE);
-#if defined(MAP_32BIT)
-    if (!got)
-        got = mapAt(0, MAP_32BIT);
-#endif
-    if (!got && UINTPTR_MAX == 0xFFFFFFFFu)
-        got = mapAt(0, 0);
-    if (!got)
-    {
-        error = "the machine's memory cannot be placed below 2 GiB on this host";
+    if (!sink.error)
         return false;
-    }
-    regionBase = (unsigned char *)got;
-    mprotect(regionBase, guardSize, PROT_NONE);
-    stackBase = regionBase + guardSize;
-    arenaBase = stackBase + stackSize;
-    registerStack(stackBase, stackSize);
+    error.write("Mivora: " + (sink.label.empty() ? std::string("output") : sink.label) + ": cannot write" +
+                (sink.path.empty() ? std::string() : " " + quoted(sink.path.c_str(), std::string::npos)) +
+                ": " + strerror(sink.error) + "\n");
     return true;
 }
 
-bool resetArena(std::string &error)
-{
-    if (!mapRegion(error))
-        return false;
-    unpoison(arenaBase, arenaSize);
-    memset(arenaBase, 0, arenaUsed);
-    poison(arenaBase, arenaSize);
-    arenaUsed = 0;
-    blocks.clear();
-    return true;
-}
-
+/* A decimal number within [minimum, maximum], the same on every host: the digits are summed in 64 bits
+ * and the sum stops as soon as it passes the range, so no value wraps round. */
 bool parseNumber(const std::string &text, long minimum, long maximum, long &value)
 {
-    if (text.empty() || text.size() > 12)
-        return false;
     size_t i = 0;
     bool negative = false;
-    if (text[0] == '-' || text[0] == '+')
+    if (!text.empty() && (text[0] == '-' || text[0] == '+'))
     {
         negative = text[0] == '-';
         i = 1;
     }
     if (i == text.size())
         return false;
-    long number = 0;
+    const long long bound = negative ? -(long long)minimum : (long long)maximum;
+    long long number = 0;
     for (; i < text.size(); ++i)
     {
         if (text[i] < '0' || text[i] > '9')
             return false;
         number = number * 10 + (text[i] - '0');
+        if (number > bound)
+            return false;
     }
-    value = negative ? -number : number;
+    value = (long)(negative ? -number : number);
     return value >= minimum && value <= maximum;
 }
 
@@ -203,6 +148,8 @@ struct Library *makeLibrary(const char *name, UWORD version)
 {
     auto *library = (struct Library *)allocateMemory(sizeof(struct Library), true);
     char *copy = (char *)allocateMemory(strlen(name) + 1, true);
+    if (!library || !copy)
+        return nullptr;
     strcpy(copy, name);
     library->lib_Node.ln_Name = copy;
     library->lib_Node.ln_Type = 9; /* a library node */
@@ -305,9 +252,10 @@ bool parseDescription(const std::string &text, Description &description, std::st
                 error = quoted(word.c_str()) + ": " + name + " cannot fail on the platform";
                 return false;
             }
-            if (colon != std::string::npos && !parseNumber(value.substr(colon + 1), 1, 1000000, nth))
+            if (colon != std::string::npos && !parseNumber(value.substr(colon + 1), 1, maxFaultCall, nth))
             {
-                error = quoted(word.c_str()) + ": the call's number must be 1 or more";
+                error = quoted(word.c_str()) + ": the call's number must be from 1 to " +
+                        std::to_string(maxFaultCall);
                 return false;
             }
             fault.nth = (unsigned)nth;
@@ -347,21 +295,43 @@ bool parseDescription(const std::string &text, Description &description, std::st
     return true;
 }
 
-void Sink::write(const char *data, size_t length) const
+bool Sink::write(const char *data, size_t length) const
 {
     if (text)
+    {
         text->append(data, length);
-    else if (fd >= 0)
-        while (length > 0)
+        return true;
+    }
+    if (fd < 0 || (error && stopsOnFailure))
+        return false;
+    while (length > 0)
+    {
+        const ssize_t written = ::write(fd, data, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
         {
-            const ssize_t written = ::write(fd, data, length);
-            if (written < 0 && errno == EINTR)
+            /* A descriptor the process was given non-blocking: wait for room, but not for ever. */
+            struct pollfd room = {fd, POLLOUT, 0};
+            if (poll(&room, 1, outputWaitMilliseconds) > 0)
                 continue;
-            if (written <= 0)
-                return;
-            data += written;
-            length -= (size_t)written;
+            errno = ETIMEDOUT;
         }
+        if (written <= 0)
+        {
+            if (!error)
+                error = written < 0 ? errno : EIO;
+            return false;
+        }
+        data += written;
+        length -= (size_t)written;
+    }
+    return true;
+}
+
+bool outputsFailed()
+{
+    return lastOutputsFailed;
 }
 
 Machine &machine()
@@ -373,59 +343,13 @@ bool running()
     return current != nullptr;
 }
 
-void *allocateMemory(size_t size, bool clear)
+std::string freshName(const void *object, const std::string &kind)
 {
-    const size_t rounded = (size + 15) & ~(size_t)15;
-    if (size == 0 || size > arenaSize || arenaUsed + rounded + redZone > arenaSize)
-        return nullptr;
-    unsigned char *block = arenaBase + arenaUsed;
-    arenaUsed += rounded + redZone;
-    unpoison(block, size);
-    memset(block, clear ? 0 : 0xA5, size);
-    blocks[block] = {size, true};
-    return block;
-}
-
-LONG addressWord(const void *address)
-{
-    /* Every address the machine hands out lies in its region, below 2 GiB. */
-    return (LONG)(uintptr_t)address;
-}
-
-void processStack(void *&bottom, size_t &size)
-{
-    unpoison(stackBase, stackSize);
-    bottom = stackBase;
-    size = stackSize;
-}
-
-const MemoryBlock *findBlock(const void *address)
-{
-    auto found = blocks.find(address);
-    return found == blocks.end() ? nullptr : &found->second;
-}
-
-bool releaseMemory(void *address)
-{
-    auto found = blocks.find(address);
-    if (found == blocks.end() || !found->second.live)
-        return false;
-    found->second.live = false;
-    poison(address, found->second.size);
-    return true;
-}
-
-bool readable(const void *address, size_t length)
-{
-    if (!address || blocks.empty())
-        return false;
-    auto after = blocks.upper_bound(address);
-    if (after == blocks.begin())
-        return false;
-    --after;
-    const auto *start = (const unsigned char *)after->first, *at = (const unsigned char *)address;
-    return after->second.live && at >= start && length <= after->second.size &&
-           (size_t)(at - start) <= after->second.size - length;
+    Machine &m = machine();
+    const std::string name = kind + "#" + std::to_string(++m.kindCounts[kind]);
+    m.names[object] = name;
+    m.namedAddresses[name] = (uintptr_t)object;
+    return name;
 }
 
 std::string nameObject(const void *object, const std::string &kind)
@@ -434,9 +358,7 @@ std::string nameObject(const void *object, const std::string &kind)
     auto found = m.names.find(object);
     if (found != m.names.end())
         return found->second;
-    const std::string name = kind + "#" + std::to_string(++m.kindCounts[kind]);
-    m.names[object] = name;
-    return name;
+    return freshName(object, kind);
 }
 
 std::string nameOf(const void *object)
@@ -500,7 +422,7 @@ bool boot(const Description &description, const Channels &channels, std::string 
 {
     if (current)
         shutdown();
-    if (!resetArena(error))
+    if (!resetMemory(error))
         return false;
     current = new Machine;
     Machine &m = *current;
@@ -524,21 +446,41 @@ bool boot(const Description &description, const Channels &channels, std::string 
     m.backend->screenSize(width, height);
     m.libraries[ExecLibraryIndex] = makeLibrary("exec.library", 53);
     m.libraries[DosLibraryIndex] = makeLibrary("dos.library", 53);
+    bool fits = m.libraries[ExecLibraryIndex] && m.libraries[DosLibraryIndex];
     if (description.intuition.present)
-        m.libraries[IntuitionLibraryIndex] = makeLibrary("intuition.library", description.intuition.version);
+        fits = fits && (m.libraries[IntuitionLibraryIndex] =
+                            makeLibrary("intuition.library", description.intuition.version));
     if (description.workbench.present)
-        m.libraries[WorkbenchLibraryIndex] = makeLibrary("workbench.library", description.workbench.version);
-    if (description.input)
+        fits = fits && (m.libraries[WorkbenchLibraryIndex] =
+                            makeLibrary("workbench.library", description.workbench.version));
+    if (fits && description.input)
     {
         m.inputDevice = (struct Device *)allocateMemory(sizeof(struct Device), true);
-        m.inputDevice->dd_Library.lib_Node.ln_Name = (char *)"input.device";
-        m.inputDevice->dd_Library.lib_Version = 53;
-        nameObject(m.inputDevice, "device");
         m.inputUnit = (struct Unit *)allocateMemory(sizeof(struct Unit), true);
-        nameObject(m.inputUnit, "unit");
+        fits = m.inputDevice && m.inputUnit;
+        if (fits)
+        {
+            m.inputDevice->dd_Library.lib_Node.ln_Name = (char *)"input.device";
+            m.inputDevice->dd_Library.lib_Version = 53;
+            nameObject(m.inputDevice, "device");
+            nameObject(m.inputUnit, "unit");
+        }
     }
-
-    m.screen = (struct Screen *)allocateMemory(sizeof(struct Screen), true);
+    if (fits)
+    {
+        m.screen = (struct Screen *)allocateMemory(sizeof(struct Screen), true);
+        m.screenName = (char *)allocateMemory(description.pubScreenName.size() + 1, true);
+        fits = m.screen && m.screenName;
+    }
+    if (!fits || !bootWorkbench(m))
+    {
+        error = "MIVORA_MACHINE: the description does not fit the machine's memory (" +
+                std::to_string(arenaCapacity() >> 20) + " MiB)";
+        delete m.workbench;
+        delete current;
+        current = nullptr;
+        return false;
+    }
     m.screen->Width = width;
     m.screen->Height = height;
     m.screenName = (char *)allocateMemory(description.pubScreenName.size() + 1, true);
@@ -550,9 +492,8 @@ bool boot(const Description &description, const Channels &channels, std::string 
     m.screen->MouseX = m.pointerX;
     m.screen->MouseY = m.pointerY;
 
-    bootWorkbench(m);
-
-    traceState("boot " + std::string(m.backend->name()) + " screen=\"" + description.pubScreenName + "\" " +
+    traceState("boot " + std::string(m.backend->name()) +
+               " screen=" + quoted(description.pubScreenName.c_str(), std::string::npos) + " " +
                std::to_string(width) + "x" + std::to_string(height) +
                (description.pubScreen ? "" : " not public") + " pointer=" + pointerText(m) +
                " sizes InputEvent=" + std::to_string(sizeof(struct InputEvent)) +
@@ -580,10 +521,12 @@ unsigned shutdown()
             traceState(line);
         }
     if (m.channels.namesOut)
-        for (const auto &name : m.names)
-            (*m.channels.namesOut)[name.second] = (uintptr_t)name.first;
+        *m.channels.namesOut = m.namedAddresses;
     traceState("shutdown: " + std::to_string(leaks) + (leaks == 1 ? " leak" : " leaks") + ", " +
                std::to_string(m.misuses) + (m.misuses == 1 ? " misuse" : " misuses"));
+    const bool traceFailed = reportFailure(m.channels.trace, m.channels.error);
+    const bool eventsFailed = reportFailure(m.channels.events, m.channels.error);
+    lastOutputsFailed = traceFailed || eventsFailed;
     delete current;
     current = nullptr;
     return leaks;

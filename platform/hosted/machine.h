@@ -3,6 +3,7 @@
 #ifndef MIVORA_HOSTED_MACHINE_H
 #define MIVORA_HOSTED_MACHINE_H
 
+#include "memory.h"
 #include "records.h"
 
 #include <map>
@@ -64,14 +65,23 @@ struct Description
 /* Parses a description; on a bad word, returns false with one line of explanation in `error`. */
 bool parseDescription(const std::string &text, Description &description, std::string &error);
 
-/* Where the machine's output goes: a host file descriptor, or a string (in-process tests). */
+/* Where the machine's output goes: a host file descriptor, or a string (in-process tests). An output
+ * that fails (a full disk, a reader gone, a file that cannot be opened) keeps its first error; the
+ * trace and the journal then take nothing more, and the run reports them at its end. */
 struct Sink
 {
     int fd = -1;
     std::string *text = nullptr;
+    /* Which output this is (MIVORA_TRACE) and the file it names, for the report. */
+    std::string label, path;
+    /* The first failure's errno; 0 while every write has gone through. */
+    mutable int error = 0;
+    /* After a failure, stop writing (the trace and the journal) or try again each time (the console). */
+    bool stopsOnFailure = false;
+
     bool enabled() const { return fd >= 0 || text != nullptr; }
-    void write(const char *data, size_t length) const;
-    void write(const std::string &line) const { write(line.data(), line.size()); }
+    bool write(const char *data, size_t length) const;
+    bool write(const std::string &line) const { return write(line.data(), line.size()); }
 };
 
 struct Channels
@@ -129,6 +139,7 @@ struct Machine
 
     std::vector<Hold> holds;
     std::map<const void *, std::string> names;
+    std::map<std::string, uintptr_t> namedAddresses; /* every name given, to the address it named */
     std::map<std::string, unsigned> kindCounts;
     unsigned callCounts[(int)Entry::Count] = {};
     bool faultsArmed = false; /* the start-up's own calls are never faulted */
@@ -148,27 +159,17 @@ bool running();
 
 /* Boot and shutdown. Boot fails (false, one line in `error`) when the display cannot be had. */
 bool boot(const Description &description, const Channels &channels, std::string &error);
-/* Reports the machine's end state and every leak; returns the number of leaks. */
+/* Reports the machine's end state, every leak, and every output that failed; returns the number of
+ * leaks. */
 unsigned shutdown();
+/* Whether the trace or the journal of the last run that shut down failed. */
+bool outputsFailed();
 
-/* Machine memory: blocks from one fixed region, so that addresses (and thus the bytes of records that
- * hold them) are the same from run to run. Blocks not asked to be cleared are filled with 0xA5. */
-void *allocateMemory(size_t size, bool clear);
-struct MemoryBlock
-{
-    size_t size;
-    bool live;
-};
-const MemoryBlock *findBlock(const void *address);
-/* An address the machine handed out, as the 32-bit value a program keeps it in. */
-LONG addressWord(const void *address);
-/* The process's stack, in machine memory: its lowest address and its size. */
-void processStack(void *&bottom, size_t &size);
-bool releaseMemory(void *address);
-bool readable(const void *address, size_t length);
-
-/* Objects are named by kind and number in the trace and the leak report. */
+/* Objects are named by kind and number in the trace and the leak report. nameObject keeps the name an
+ * object already has; freshName gives a new one, for memory handed out again at an address that had a
+ * name before. A released object keeps its last name, so that a stale use names what it was. */
 std::string nameObject(const void *object, const std::string &kind);
+std::string freshName(const void *object, const std::string &kind);
 std::string nameOf(const void *object);
 
 void hold(const std::string &kind, const void *object, const std::string &acquiredBy);

@@ -64,8 +64,18 @@ int clibPuts(const char *text, Call &call);
 int clibWrite(const std::string &text, Call &call);
 
 /* the console */
-void consoleWrite(const char *data, size_t length);
-bool consoleReadLine(std::string &line);
+/* The platform's line buffer: a command line, or a line typed after `?`, holds at most this many
+ * characters before its line feed. */
+constexpr size_t maxLineLength = 4095;
+/* Writes to the console; false when the output failed (a full disk, a reader gone). */
+bool consoleWrite(const char *data, size_t length);
+enum class LineRead
+{
+    Line,   /* a whole line, ended by a line feed or by the end of the input */
+    End,    /* nothing left to read */
+    TooLong /* more than `limit` characters before a line feed; the rest is left unread */
+};
+LineRead consoleReadLine(std::string &line, size_t limit);
 
 } // namespace hosted
 

@@ -2,7 +2,9 @@
 
 #include "sanitizer.h"
 
+#include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <ucontext.h>
 #include <sys/stat.h>
 #include <stdlib.h>
@@ -140,33 +142,79 @@ int start(const Personality &personality, ProgramMain program, const RunOptions 
 
     personality.close();
     shutdown();
-    return result;
+    /* The tool's result, unless an output of the machine's was lost. */
+    return outputsFailed() ? RETURN_FAIL : result;
 }
 
 namespace
 {
 
-/* A file named for the trace or the journal. When it is the process's own standard output or error
- * (/dev/stdout, say), that descriptor is used, so the lines land in order with the rest of the
- * output instead of being written over, and nothing truncates it. */
-int openOutput(const char *path, int mode)
+/* Descriptors 0, 1 and 2 are the process's standard input, output and error. One that the process was
+ * started without is opened on /dev/null, so that no file opened later takes its place and receives
+ * console or error lines. */
+void occupyStandardDescriptors()
+{
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF)
+        {
+            const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+            if (opened >= 0 && opened != fd)
+            {
+                dup2(opened, fd);
+                close(opened);
+            }
+        }
+}
+
+/* The descriptor for a file named for the trace or the journal. When the file is already open as the
+ * process's standard output or error (/dev/stdout, say), or as the other output, that descriptor is
+ * used, so that the lines land in the order they were written and nothing truncates them. A FIFO with no
+ * reader fails at once (ENXIO) instead of waiting for one. -1, with errno, when it cannot be opened. */
+int openOutput(const char *path, int mode, int other)
 {
     struct stat named;
     if (stat(path, &named) == 0)
-        for (int fd = 1; fd <= 2; ++fd)
+        for (int fd : {1, 2, other})
         {
-            struct stat standard;
-            if (fstat(fd, &standard) == 0 && standard.st_dev == named.st_dev &&
-                standard.st_ino == named.st_ino)
+            struct stat open;
+            if (fd >= 0 && fstat(fd, &open) == 0 && open.st_dev == named.st_dev &&
+                open.st_ino == named.st_ino)
                 return fd;
         }
-    return open(path, O_WRONLY | O_CREAT | O_CLOEXEC | mode, 0644);
+    const int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | mode, 0644);
+    if (fd >= 0)
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+/* MIVORA_TRACE or MIVORA_EVENTS: standard error for "-", else the file. A file that cannot be opened is
+ * reported at the end of the run like an output that fails during it. */
+void openSink(Sink &sink, const char *label, int mode, int other)
+{
+    const char *path = getenv(label);
+    if (!path || !*path)
+        return;
+    sink.label = label;
+    sink.stopsOnFailure = true;
+    if (strcmp(path, "-") == 0)
+    {
+        sink.fd = 2;
+        return;
+    }
+    sink.path = path;
+    sink.fd = openOutput(path, mode, other);
+    if (sink.fd < 0)
+        sink.error = errno;
 }
 
 } // namespace
 
 int startProcess(const Personality &personality, ProgramMain program, int argc, char **argv)
 {
+    occupyStandardDescriptors();
+    /* A reader that goes away makes a write fail (EPIPE), which is reported; it does not end the run. */
+    signal(SIGPIPE, SIG_IGN);
+
     RunOptions options;
     const char *description = getenv("MIVORA_MACHINE");
     options.machine = description ? description : "";
@@ -175,36 +223,14 @@ int startProcess(const Personality &personality, ProgramMain program, int argc, 
     options.channels.console.fd = 1;
     options.channels.error.fd = 2;
     options.channels.consoleInputFd = 0;
+    openSink(options.channels.trace, "MIVORA_TRACE", O_TRUNC, -1);
+    openSink(options.channels.events, "MIVORA_EVENTS", O_APPEND, options.channels.trace.fd);
 
-    int traceFd = -1, eventsFd = -1;
-    const char *trace = getenv("MIVORA_TRACE");
-    if (trace && *trace)
-    {
-        traceFd = strcmp(trace, "-") == 0 ? 2 : openOutput(trace, O_TRUNC);
-        if (traceFd < 0)
-        {
-            options.channels.error.write(std::string("Mivora: MIVORA_TRACE: cannot write ") + trace + "\n");
-            return RETURN_FAIL;
-        }
-        options.channels.trace.fd = traceFd;
-    }
-    const char *events = getenv("MIVORA_EVENTS");
-    if (events && *events)
-    {
-        eventsFd = openOutput(events, O_APPEND);
-        if (eventsFd < 0)
-        {
-            options.channels.error.write(std::string("Mivora: MIVORA_EVENTS: cannot write ") + events + "\n");
-            if (traceFd > 2)
-                close(traceFd);
-            return RETURN_FAIL;
-        }
-        options.channels.events.fd = eventsFd;
-    }
     const int result = start(personality, program, options);
+    const int traceFd = options.channels.trace.fd, eventsFd = options.channels.events.fd;
     if (traceFd > 2)
         close(traceFd);
-    if (eventsFd > 2)
+    if (eventsFd > 2 && eventsFd != traceFd)
         close(eventsFd);
     return result;
 }

@@ -5,32 +5,50 @@
 namespace hosted
 {
 
-std::string quoted(const char *text)
+namespace
+{
+
+void escape(unsigned char c, bool quote, std::string &out)
+{
+    if (c == '\n')
+        out += "\\n";
+    else if ((quote && c == '"') || c == '\\')
+        out += std::string("\\") + (char)c;
+    else if (c < 0x20 || c >= 0x7F)
+    {
+        char code[8];
+        snprintf(code, sizeof code, "\\x%02x", c);
+        out += code;
+    }
+    else
+        out += (char)c;
+}
+
+} // namespace
+
+std::string quoted(const char *text, size_t limit)
 {
     if (!text)
         return "NULL";
     std::string out = "\"";
     for (const unsigned char *c = (const unsigned char *)text; *c; ++c)
     {
-        if (*c == '\n')
-            out += "\\n";
-        else if (*c == '"' || *c == '\\')
-            out += std::string("\\") + (char)*c;
-        else if (*c < 0x20 || *c >= 0x7F)
-        {
-            char escaped[8];
-            snprintf(escaped, sizeof escaped, "\\x%02x", *c);
-            out += escaped;
-        }
-        else
-            out += (char)*c;
-        if (out.size() > 200)
+        escape(*c, true, out);
+        if (out.size() > limit)
         {
             out += "...";
             break;
         }
     }
     return out + "\"";
+}
+
+std::string escaped(const std::string &text)
+{
+    std::string out;
+    for (unsigned char c : text)
+        escape(c, false, out);
+    return out;
 }
 
 std::string decimal(long long value)

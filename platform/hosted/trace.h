@@ -11,7 +11,10 @@
 namespace hosted
 {
 
-std::string quoted(const char *text);
+/* "text" with what is not printable escaped (\n, \xNN, \", \\), cut at `limit` characters with "...". */
+std::string quoted(const char *text, size_t limit = 200);
+/* The same escapes without the quotes, nothing cut: for names in the machine's state lines. */
+std::string escaped(const std::string &text);
 std::string decimal(long long value);
 std::string hex(unsigned long long value, int digits = 0);
 std::string memoryFlags(ULONG flags);

@@ -23,20 +23,37 @@ std::string baseName(const std::string &path)
     return path.substr(cut + 1);
 }
 
-char *copyString(const std::string &text, std::vector<void *> &blocks)
+char *copyString(const std::string &text)
 {
     char *copy = (char *)allocateMemory(text.size() + 1, true);
-    memcpy(copy, text.c_str(), text.size() + 1);
-    blocks.push_back(copy);
+    if (copy)
+        memcpy(copy, text.c_str(), text.size() + 1);
     return copy;
+}
+
+/* Drawer names match without regard to case, as the platform's file names do. */
+std::string drawerKey(const std::string &drawer)
+{
+    std::string key = drawer;
+    for (char &c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = (char)(c - 'A' + 'a');
+    return key;
 }
 
 long findWindow(const WorkbenchModel &model, const std::string &drawer)
 {
-    for (size_t i = 1; i < model.windows.size(); ++i)
-        if (strcasecmp(model.windows[i].drawer.c_str(), drawer.c_str()) == 0)
-            return (long)i;
-    return -1;
+    auto found = model.windowByDrawer.find(drawerKey(drawer));
+    return found == model.windowByDrawer.end() ? -1 : (long)found->second;
+}
+
+/* The list could not be made whole: nothing is handed out, the platform's way. */
+BOOL outOfMemory(std::vector<void *> &blocks)
+{
+    for (void *block : blocks)
+        releaseMemory(block);
+    setIoErr(ERROR_NO_FREE_STORE);
+    return FALSE;
 }
 
 const char *answerName(ULONG answer)
@@ -67,26 +84,38 @@ std::string drawerOf(const std::string &path)
     return path.substr(0, cut);
 }
 
-void bootWorkbench(Machine &m)
+bool bootWorkbench(Machine &m)
 {
     auto *model = new WorkbenchModel;
     m.workbench = model;
-    auto addWindow = [model](const std::string &drawer)
+    auto addWindow = [model](const std::string &drawer) -> long
     {
         auto *record = (struct Window *)allocateMemory(64, true);
+        if (!record)
+            return -1;
         nameObject(record, "window");
-        model->windows.push_back({drawer, record});
-        return model->windows.size() - 1;
+        model->windows.push_back({drawer, record, {}});
+        if (!drawer.empty())
+            model->windowByDrawer[drawerKey(drawer)] = model->windows.size() - 1;
+        return (long)model->windows.size() - 1;
     };
-    addWindow("");
+    if (addWindow("") < 0)
+        return false;
+    model->icons.reserve(m.description.icons.size());
     for (const IconSpec &icon : m.description.icons)
     {
         const std::string drawer = drawerOf(icon.path);
         long window = drawer.empty() ? 0 : findWindow(*model, drawer);
         if (window < 0)
-            window = (long)addWindow(drawer);
-        model->icons.push_back({icon.path, icon.selected, (size_t)window});
+            window = addWindow(drawer);
+        char *fullName = copyString(icon.path), *shortName = copyString(baseName(icon.path));
+        if (window < 0 || !fullName || !shortName)
+            return false;
+        const UWORD type = drawer.empty() && icon.path.back() == ':' ? WBDISK : WBPROJECT;
+        model->windows[(size_t)window].icons.push_back(model->icons.size());
+        model->icons.push_back({icon.path, icon.selected, (size_t)window, fullName, shortName, type});
     }
+    return true;
 }
 
 void shutdownWorkbench(Machine &m)
@@ -95,7 +124,7 @@ void shutdownWorkbench(Machine &m)
         return;
     for (const WorkbenchIcon &icon : m.workbench->icons)
         if (icon.selected)
-            traceState("selected " + icon.path);
+            traceState("selected " + escaped(icon.path));
     delete m.workbench;
     m.workbench = nullptr;
 }
@@ -130,6 +159,9 @@ BOOL workbenchControl(CONST_STRPTR name, const struct TagItem *tags, Call &call)
             }
             std::vector<void *> blocks;
             auto *list = (struct List *)allocateMemory(sizeof(struct List), true);
+            if (!list)
+                return outOfMemory(blocks);
+            blocks.push_back(list);
             list->lh_Head = (struct Node *)&list->lh_Tail;
             list->lh_TailPred = (struct Node *)&list->lh_Head;
             for (const WorkbenchIcon &icon : model.icons)
@@ -137,15 +169,19 @@ BOOL workbenchControl(CONST_STRPTR name, const struct TagItem *tags, Call &call)
                 if (!icon.selected)
                     continue;
                 auto *node = (struct Node *)allocateMemory(sizeof(struct Node), true);
-                blocks.push_back(node);
-                node->ln_Name = copyString(icon.path, blocks);
+                if (node)
+                    blocks.push_back(node);
+                char *name = node ? copyString(icon.path) : nullptr;
+                if (!name)
+                    return outOfMemory(blocks);
+                blocks.push_back(name);
+                node->ln_Name = name;
                 node->ln_Succ = (struct Node *)&list->lh_Tail;
                 node->ln_Pred = list->lh_TailPred;
                 list->lh_TailPred->ln_Succ = node;
                 list->lh_TailPred = node;
             }
-            blocks.push_back(list);
-            nameObject(list, "iconlist");
+            freshName(list, "iconlist");
             model.lists[list] = blocks;
             hold("iconlist", list, call.text());
             *variable = list;
@@ -200,18 +236,17 @@ BOOL changeWorkbenchSelection(CONST_STRPTR name, struct Hook *hook, const struct
         if (tags[i].ti_Tag == WBSELA_GetFullName)
             fullPath = tags[i].ti_Data != 0;
 
-    std::vector<void *> names;
+    const bool tracing = m.channels.trace.enabled();
     WORD slot = 0;
-    for (WorkbenchIcon &icon : model.icons)
+    for (size_t index : model.windows[(size_t)window].icons)
     {
-        if (icon.window != (size_t)window)
-            continue;
+        WorkbenchIcon &icon = model.icons[index];
         struct IconSelectMsg message;
         memset(&message, 0, sizeof message);
         message.ism_Length = sizeof message;
         message.ism_Drawer = (BPTR)window; /* a token for the drawer's lock; the root window has none */
-        message.ism_Name = copyString(fullPath ? icon.path : baseName(icon.path), names);
-        message.ism_Type = drawerOf(icon.path).empty() && icon.path.back() == ':' ? WBDISK : WBPROJECT;
+        message.ism_Name = fullPath ? icon.fullName : icon.baseName;
+        message.ism_Type = icon.type;
         message.ism_Selected = icon.selected ? TRUE : FALSE;
         message.ism_Tags = (struct TagItem *)tags;
         message.ism_DrawerWindow = model.windows[(size_t)window].record;
@@ -224,9 +259,11 @@ BOOL changeWorkbenchSelection(CONST_STRPTR name, struct Hook *hook, const struct
         /* The entry is declared without parameters; the platform calls it as (hook, object, message). */
         const auto entry = (ULONG(*)(struct Hook *, APTR, APTR))(void (*)(void))hook->h_Entry;
         const ULONG answer = entry(hook, nullptr, &message);
-        m.nestedLines.push_back(std::string(2 * m.depth, ' ') + "h_Entry(" + nameOf(hook) + ", NULL, " +
-                                quoted(message.ism_Name) + (icon.selected ? " selected" : " not selected") +
-                                ") -> " + decimal(answer) + " (" + answerName(answer) + ")");
+        if (tracing)
+            m.nestedLines.push_back(std::string(2 * m.depth, ' ') + "h_Entry(" + nameOf(hook) + ", NULL, " +
+                                    quoted(message.ism_Name) +
+                                    (icon.selected ? " selected" : " not selected") + ") -> " +
+                                    decimal(answer) + " (" + answerName(answer) + ")");
         if (answer == ISMACTION_Unselect)
             icon.selected = false;
         else if (answer == ISMACTION_Select)
@@ -234,8 +271,6 @@ BOOL changeWorkbenchSelection(CONST_STRPTR name, struct Hook *hook, const struct
         else if (answer == ISMACTION_Stop)
             break;
     }
-    for (void *block : names)
-        releaseMemory(block);
     return TRUE;
 }
 

@@ -1,6 +1,7 @@
-/* Fuzzing the whole run: the input chooses a machine (icons, up to three injected faults) and the
- * command line's words. Whatever it is, the run returns 0, leaks nothing, misuses nothing, and writes
- * an event only when every acquisition of its action succeeded. */
+/* Fuzzing the whole run: the input chooses a machine (icons, up to three injected faults), the command
+ * line's words and, after a byte 0x01, the line typed after `?`. Whatever it is, the run returns 0,
+ * leaks nothing, misuses nothing, and writes an event only when every acquisition of its action
+ * succeeded. */
 #include "machine.h"
 #include "startup.h"
 
@@ -61,9 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                        std::to_string(1 + (data[i] >> 5 & 3));
     hosted::RunOptions options;
     options.machine = machine;
-    std::string word;
+    std::string word, input = "CLICK\n";
     for (size_t i = 4; i < size; ++i)
     {
+        if (data[i] == 1)
+        {
+            input.assign((const char *)data + i + 1, size - i - 1);
+            break;
+        }
         if (data[i] == 0)
         {
             options.words.push_back(word);
@@ -74,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (!word.empty())
         options.words.push_back(word);
-    std::string console, error, trace, events, input = "CLICK\n";
+    std::string console, error, trace, events;
     options.channels.console.text = &console;
     options.channels.error.text = &error;
     options.channels.trace.text = &trace;

@@ -8,6 +8,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string>
 
 namespace
 {
@@ -73,6 +74,26 @@ class X11Backend : public hosted::InputBackend
     bool known_ = false;
 };
 
+/* DISPLAY as the error line shows it: what is not printable escaped, as in every line the machine writes. */
+std::string shown(const char *text)
+{
+    std::string out;
+    for (const unsigned char *c = (const unsigned char *)(text ? text : ""); *c; ++c)
+    {
+        char code[8];
+        if (*c == '"' || *c == '\\')
+            out += std::string("\\") + (char)*c;
+        else if (*c < 0x20 || *c >= 0x7F)
+        {
+            snprintf(code, sizeof code, "\\x%02x", *c);
+            out += code;
+        }
+        else
+            out += (char)*c;
+    }
+    return out;
+}
+
 } // namespace
 
 /* The module's one entry: a backend, or none with one line in `error`. */
@@ -82,14 +103,15 @@ extern "C" hosted::InputBackend *mivora_make_x11_backend(char *error, size_t siz
     Display *display = XOpenDisplay(name);
     if (!display)
     {
-        snprintf(error, size, "display=x11: cannot open the X display \"%s\"", name ? name : "");
+        snprintf(error, size, "display=x11: cannot open the X display \"%s\"", shown(name).c_str());
         return nullptr;
     }
     int event, firstError, major, minor;
     if (!XTestQueryExtension(display, &event, &firstError, &major, &minor))
     {
         XCloseDisplay(display);
-        snprintf(error, size, "display=x11: the X display \"%s\" has no XTest extension", name ? name : "");
+        snprintf(error, size, "display=x11: the X display \"%s\" has no XTest extension",
+                 shown(name).c_str());
         return nullptr;
     }
     return new X11Backend(display);

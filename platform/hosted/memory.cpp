@@ -1,0 +1,205 @@
+#include "memory.h"
+
+#include "sanitizer.h"
+
+#include <map>
+#include <set>
+#include <string.h>
+#include <sys/mman.h>
+
+namespace hosted
+{
+
+namespace
+{
+
+/* The region: a guard, the process's stack, then the arena. */
+constexpr size_t guardSize = 64u << 10;
+constexpr size_t stackSize = 8u << 20;
+constexpr size_t arenaSize = 64u << 20;
+constexpr size_t regionSize = guardSize + stackSize + arenaSize;
+constexpr size_t granule = 16;
+constexpr size_t redZone = 16;
+
+unsigned char *regionBase = nullptr;
+unsigned char *stackBase = nullptr;
+unsigned char *arenaBase = nullptr;
+
+/* Live blocks by address (their asked size and the span they take), and free ranges by address and by
+ * size, so that a fit is found and neighbours are merged in logarithmic time. */
+struct Span
+{
+    size_t size;
+    size_t span;
+};
+std::map<const unsigned char *, Span> liveBlocks;
+std::map<size_t, size_t> freeByOffset;
+std::set<std::pair<size_t, size_t>> freeBySize; /* (length, offset) */
+size_t freeTotal = 0;
+size_t highWater = 0;
+
+void addFree(size_t offset, size_t length)
+{
+    auto next = freeByOffset.lower_bound(offset);
+    if (next != freeByOffset.end() && offset + length == next->first)
+    {
+        length += next->second;
+        freeBySize.erase({next->second, next->first});
+        next = freeByOffset.erase(next);
+    }
+    if (next != freeByOffset.begin())
+    {
+        auto previous = std::prev(next);
+        if (previous->first + previous->second == offset)
+        {
+            offset = previous->first;
+            length += previous->second;
+            freeBySize.erase({previous->second, previous->first});
+            freeByOffset.erase(previous);
+        }
+    }
+    freeByOffset[offset] = length;
+    freeBySize.insert({length, offset});
+}
+
+#ifndef MAP_FIXED_NOREPLACE
+#define MAP_FIXED_NOREPLACE 0x100000
+#endif
+
+void *mapAt(uintptr_t address, int flags)
+{
+    void *got = mmap((void *)address, regionSize, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | flags, -1, 0);
+    if (got == MAP_FAILED)
+        return nullptr;
+    /* Below 2 GiB, whole: a LONG holds every address in it as a positive number. */
+    if ((address && got != (void *)address) || (uintptr_t)got + regionSize > 0x80000000u)
+    {
+        munmap(got, regionSize);
+        return nullptr;
+    }
+    return got;
+}
+
+bool mapRegion(std::string &error)
+{
+    if (regionBase)
+        return true;
+    void *got = nullptr;
+    for (uintptr_t address : {0x2C000000u, 0x40000000u, 0x18000000u, 0x60000000u})
+        if (!got)
+            got = mapAt(address, MAP_FIXED_NOREPLACE);
+#if defined(MAP_32BIT)
+    if (!got)
+        got = mapAt(0, MAP_32BIT);
+#endif
+    if (!got && UINTPTR_MAX == 0xFFFFFFFFu)
+        got = mapAt(0, 0);
+    if (!got)
+    {
+        error = "the machine's memory cannot be placed below 2 GiB on this host";
+        return false;
+    }
+    regionBase = (unsigned char *)got;
+    mprotect(regionBase, guardSize, PROT_NONE);
+    stackBase = regionBase + guardSize;
+    arenaBase = stackBase + stackSize;
+    registerStack(stackBase, stackSize);
+    return true;
+}
+
+} // namespace
+
+bool resetMemory(std::string &error)
+{
+    if (!mapRegion(error))
+        return false;
+    unpoison(arenaBase, arenaSize);
+    memset(arenaBase, 0, highWater);
+    poison(arenaBase, arenaSize);
+    highWater = 0;
+    liveBlocks.clear();
+    freeByOffset.clear();
+    freeBySize.clear();
+    addFree(0, arenaSize);
+    freeTotal = arenaSize;
+    return true;
+}
+
+void *allocateMemory(size_t size, bool clear)
+{
+    if (!arenaBase || size == 0 || size > arenaSize)
+        return nullptr;
+    const size_t span = ((size + granule - 1) & ~(granule - 1)) + redZone;
+    auto fit = freeBySize.lower_bound({span, 0});
+    if (fit == freeBySize.end())
+        return nullptr;
+    const size_t length = fit->first, offset = fit->second;
+    freeBySize.erase(fit);
+    freeByOffset.erase(offset);
+    if (length > span)
+        addFree(offset + span, length - span);
+    freeTotal -= span;
+    if (offset + span > highWater)
+        highWater = offset + span;
+    unsigned char *block = arenaBase + offset;
+    unpoison(block, size);
+    memset(block, clear ? 0 : 0xA5, size);
+    liveBlocks[block] = {size, span};
+    return block;
+}
+
+bool releaseMemory(void *address)
+{
+    auto found = liveBlocks.find((const unsigned char *)address);
+    if (found == liveBlocks.end())
+        return false;
+    poison(address, found->second.size);
+    addFree((size_t)(found->first - arenaBase), found->second.span);
+    freeTotal += found->second.span;
+    liveBlocks.erase(found);
+    return true;
+}
+
+size_t blockSize(const void *address)
+{
+    auto found = liveBlocks.find((const unsigned char *)address);
+    return found == liveBlocks.end() ? 0 : found->second.size;
+}
+
+bool readable(const void *address, size_t length)
+{
+    if (!address || liveBlocks.empty())
+        return false;
+    auto after = liveBlocks.upper_bound((const unsigned char *)address);
+    if (after == liveBlocks.begin())
+        return false;
+    --after;
+    const unsigned char *start = after->first, *at = (const unsigned char *)address;
+    return length <= after->second.size && (size_t)(at - start) <= after->second.size - length;
+}
+
+size_t arenaCapacity()
+{
+    return arenaSize;
+}
+
+size_t arenaFree()
+{
+    return freeTotal;
+}
+
+LONG addressWord(const void *address)
+{
+    /* Every address the machine hands out lies in its region, below 2 GiB. */
+    return (LONG)(uintptr_t)address;
+}
+
+void processStack(void *&bottom, size_t &size)
+{
+    unpoison(stackBase, stackSize);
+    bottom = stackBase;
+    size = stackSize;
+}
+
+} // namespace hosted

@@ -1,0 +1,41 @@
+/* The machine's memory: one region below 2 GiB (the platform's addresses are 32 bits, and programs keep
+ * them in LONGs), at a fixed address where the host allows it, so that addresses, and the bytes of the
+ * records that hold them, are the same from run to run. It holds the process's stack and the arena from
+ * which every block the machine hands out comes. */
+#ifndef MIVORA_HOSTED_MEMORY_H
+#define MIVORA_HOSTED_MEMORY_H
+
+#include <exec/types.h>
+
+#include <stddef.h>
+#include <string>
+
+namespace hosted
+{
+
+/* Maps the region (once per process) and empties the arena; false, with a line in `error`, when the
+ * host has no room below 2 GiB. */
+bool resetMemory(std::string &error);
+
+/* A block from the arena: the best fit among the free ranges, the lowest such; none when no range is
+ * large enough. Not asked to be cleared, it is filled with 0xA5, never zeros. A poisoned gap follows
+ * each block, and freed blocks stay poisoned until they are handed out again. */
+void *allocateMemory(size_t size, bool clear);
+/* Frees a block that allocateMemory handed out; false when `address` is not such a block. */
+bool releaseMemory(void *address);
+/* The size of the live block at `address`, or 0. */
+size_t blockSize(const void *address);
+/* Whether [address, address + length) lies inside one live block. */
+bool readable(const void *address, size_t length);
+/* The arena's size and what is free in it now. */
+size_t arenaCapacity();
+size_t arenaFree();
+
+/* An address the machine handed out, as the 32-bit value a program keeps it in. */
+LONG addressWord(const void *address);
+/* The process's stack: its lowest address and its size. */
+void processStack(void *&bottom, size_t &size);
+
+} // namespace hosted
+
+#endif

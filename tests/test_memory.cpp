@@ -1,0 +1,254 @@
+/* Machine memory: blocks freed by a program or by the services are handed out again, and a machine
+ * whose memory is exhausted answers every request the platform's way. */
+#include "harness.h"
+
+#include "services.h"
+#include "workbench_model.h"
+
+using mt::amigaos4;
+
+namespace
+{
+
+APTR allocate(ULONG size)
+{
+    hosted::Call call(hosted::Entry::AllocMem, {});
+    return hosted::allocMem(size, MEMF_PUBLIC, call);
+}
+
+void release(APTR block, ULONG size)
+{
+    hosted::Call call(hosted::Entry::FreeMem, {});
+    hosted::freeMem(block, size);
+}
+
+TEST(Memory, FreedBlocksAreHandedOutAgain)
+{
+    /* Far more than the arena holds, a block at a time: each freed block is the next one's room. */
+    static unsigned allocated;
+    static bool sameAddress;
+    allocated = 0;
+    sameAddress = true;
+    const mt::Result r = mt::runProgram(
+        [](int, char **)
+        {
+            const ULONG size = 64u << 10;
+            APTR first = nullptr;
+            for (size_t round = 0; round < 4 * hosted::arenaCapacity() / size; ++round)
+            {
+                APTR block = allocate(size);
+                if (!block)
+                    break;
+                ++allocated;
+                first = first ? first : block;
+                sameAddress = sameAddress && block == first;
+                release(block, size);
+            }
+            return 0;
+        },
+        "", false);
+    EXPECT_EQ(4 * hosted::arenaCapacity() / (64u << 10), allocated);
+    EXPECT_TRUE(sameAddress) << "the lowest fit is the block just freed";
+    EXPECT_EQ("", r.error);
+}
+
+TEST(Memory, NeighboursThatAreFreedMergeIntoOneRange)
+{
+    static bool bigFits;
+    bigFits = false;
+    mt::runProgram(
+        [](int, char **)
+        {
+            /* Fill the arena with small blocks, free them all, then ask for one block as large as most of
+             * the arena: it fits only if the freed neighbours became one range again. */
+            std::vector<APTR> blocks;
+            for (APTR block; (block = allocate(4000));)
+                blocks.push_back(block);
+            for (APTR block : blocks)
+                release(block, 4000);
+            const ULONG big = (ULONG)(hosted::arenaFree() - (1u << 20));
+            APTR block = allocate(big);
+            bigFits = block != nullptr;
+            release(block, big);
+            return 0;
+        },
+        "", false);
+    EXPECT_TRUE(bigFits);
+}
+
+/* Every block of the arena taken but for `spare` bytes, for the run of a program; given back after it. */
+struct Exhaustion
+{
+    std::vector<APTR> filler;
+    void fill(size_t spare)
+    {
+        for (ULONG size = 1u << 20; size >= 1; size /= 2)
+            for (APTR block; (block = hosted::allocateMemory(size, false));)
+                filler.push_back(block);
+        /* Nothing fits now; the last (smallest) blocks go back until `spare` bytes are free. */
+        while (hosted::arenaFree() < spare && !filler.empty())
+        {
+            hosted::releaseMemory(filler.back());
+            filler.pop_back();
+        }
+    }
+    void empty()
+    {
+        for (APTR block : filler)
+            hosted::releaseMemory(block);
+        filler.clear();
+    }
+};
+Exhaustion exhaustion;
+
+TEST(Memory, AnExhaustedMachineFailsEachRequestThePlatformsWay)
+{
+    static APTR block;
+    static LONG parseError;
+    block = (APTR)1;
+    parseError = 0;
+    const mt::Result r = mt::runProgram(
+        [](int, char **)
+        {
+            exhaustion.fill(0);
+            block = allocate(64);
+            /* ReadArgs and AllocDosObject have no room either: none, with IoErr 103. */
+            hosted::machine().commandLine = "X=5\n";
+            LONG slots[5] = {};
+            hosted::Call call(hosted::Entry::ReadArgs, {});
+            if (!hosted::readArgs("X/N,Y/N,CLICK/S,DOUBLECLICK/S,UNSELECT/S", slots, nullptr, call))
+                parseError = hosted::ioErr();
+            exhaustion.empty();
+            return 0;
+        });
+    EXPECT_EQ(nullptr, block);
+    EXPECT_EQ(ERROR_NO_FREE_STORE, parseError);
+    EXPECT_EQ("", r.error);
+}
+
+TEST(Memory, TheToolOnAnExhaustedMachinePrintsItsLinesAndLeaksNothing)
+{
+    const mt::Result r = mt::runProgram(
+        [](int, char **)
+        {
+            if (!Initialize())
+                return 0;
+            exhaustion.fill(0);
+            Mivora(10, 10);
+#if MIVORA_TEST_AMIGAOS4
+            actionUnSelect();
+#endif
+            actionClick();
+            exhaustion.empty();
+            DeInitialize();
+            return 0;
+        },
+        "selected=Work:D/a selected=Work:b");
+    const std::string line = "Error: Could not create message port\n";
+    EXPECT_EQ(line + line, r.console);
+    EXPECT_TRUE(r.events.empty());
+    EXPECT_EQ("", r.error) << "no leak, no misuse";
+    if (amigaos4)
+    {
+        EXPECT_NE(std::string::npos, r.trace.find("WBCTRLA_AllowLoneIcons, TRUE, TAG_END) -> FALSE"))
+            << "the selected-icon list does not fit: WorkbenchControl fails";
+        EXPECT_NE(std::string::npos, r.trace.find("# selected Work:D/a\n# selected Work:b\n"));
+    }
+}
+
+TEST(Memory, TheSelectedIconListFailsWholeWhenItDoesNotFit)
+{
+    if (!amigaos4)
+        GTEST_SKIP() << "the MorphOS build has no icon selection clearing";
+    /* Room for some of the list's nodes, not for all: WorkbenchControl hands out nothing and leaks
+     * nothing. */
+    std::string machine;
+    for (int i = 0; i < 200; ++i)
+        machine += "selected=Work:Drawer/icon" + std::to_string(i) + " ";
+    const mt::Result r = mt::runProgram(
+        [](int, char **)
+        {
+#if MIVORA_TEST_AMIGAOS4
+            if (Initialize())
+            {
+                exhaustion.fill(2000);
+                actionUnSelect();
+                exhaustion.empty();
+            }
+#endif
+            DeInitialize();
+            return 0;
+        },
+        machine);
+    EXPECT_NE(std::string::npos, r.trace.find("TAG_END) -> FALSE"));
+    EXPECT_EQ(std::string::npos, r.trace.find("ChangeWorkbenchSelection("));
+    EXPECT_EQ("", r.error);
+}
+
+TEST(Memory, ADescriptionLargerThanTheMachineEndsTheRunBeforeMain)
+{
+    /* Each icon's names are Workbench's, in machine memory: a million long names do not fit. */
+    std::string machine;
+    const std::string name(100, 'n');
+    for (int i = 0; i < 400000; ++i)
+        machine += "icon=Work:D/" + name + std::to_string(i) + " ";
+    const mt::Result r = mt::run(machine, {"CLICK"});
+    EXPECT_EQ(20, r.rc);
+    EXPECT_EQ("Mivora: MIVORA_MACHINE: the description does not fit the machine's memory (64 MiB)\n",
+              r.error);
+    EXPECT_TRUE(r.events.empty());
+}
+
+/* UNSELECT over many selected icons runs to its end, in one drawer (each drawer call goes over every
+ * icon of the window: 10000 times 10000 hook calls) and across drawers. */
+unsigned stillSelected()
+{
+    unsigned selected = 0;
+    for (const hosted::WorkbenchIcon &icon : hosted::machine().workbench->icons)
+        selected += icon.selected;
+    return selected;
+}
+
+TEST(Memory, TenThousandSelectedIconsInOneDrawerAreAllCleared)
+{
+    if (!amigaos4)
+        GTEST_SKIP() << "the MorphOS build has no icon selection clearing";
+    std::string machine;
+    for (int i = 0; i < 10000; ++i)
+        machine += "selected=Work:D/i" + std::to_string(i) + " ";
+    static unsigned before, after;
+    before = after = 0;
+    const mt::Result r = mt::runProgram(
+        [](int, char **)
+        {
+            before = stillSelected();
+#if MIVORA_TEST_AMIGAOS4
+            if (Initialize())
+                actionUnSelect();
+#endif
+            DeInitialize();
+            after = stillSelected();
+            return 0;
+        },
+        machine, false);
+    EXPECT_EQ(10000u, before);
+    EXPECT_EQ(0u, after);
+    EXPECT_EQ("", r.error);
+    EXPECT_EQ(0, r.rc);
+}
+
+TEST(Memory, TenThousandSelectedIconsAcrossDrawersAreAllCleared)
+{
+    std::string machine;
+    for (int i = 0; i < 10000; ++i)
+        machine += "selected=Work:D" + std::to_string(i) + "/i ";
+    const mt::Result r = mt::run(machine, {"UNSELECT"});
+    EXPECT_EQ(0, r.rc);
+    EXPECT_EQ("", r.error);
+    const std::vector<std::string> state = r.stateLines();
+    const size_t left = (size_t)std::count_if(
+        state.begin(), state.end(), [](const std::string &line) { return line.rfind("selected ", 0) == 0; });
+    EXPECT_EQ(amigaos4 ? 0u : 10000u, left);
+}
+
+} // namespace

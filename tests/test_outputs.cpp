@@ -1,0 +1,184 @@
+/* The program as a host process, when its outputs misbehave: trace and journal in one file, outputs that
+ * fail or go away, standard descriptors it was started without, a console that takes nothing, input
+ * that never ends. The run always finishes its actions; a lost trace or journal is reported, with return
+ * code 20. */
+#include "harness.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using mt::amigaos4;
+
+namespace
+{
+
+const std::vector<std::string> moveAndClick = {"X=100", "Y=50", "CLICK"};
+
+std::vector<std::string> journalOf(const std::string &path)
+{
+    std::vector<std::string> events;
+    for (const std::string &line : mt::lines(mt::readFile(path)))
+        if (line.rfind("command=", 0) == 0)
+            events.push_back(mt::fieldsOf(line));
+    return events;
+}
+
+const std::vector<std::string> expectedEvents = {mt::moveEventFields(100, 50), mt::clickEventFields(false),
+                                                 mt::clickEventFields(true)};
+
+TEST(Outputs, TraceAndJournalInOneFileKeepTheirOrder)
+{
+    const std::string both = mt::temporaryFile("what was there before\n");
+    const mt::Process p = mt::runProcess(moveAndClick, {"MIVORA_TRACE=" + both, "MIVORA_EVENTS=" + both});
+    EXPECT_EQ(0, p.rc);
+    EXPECT_EQ("", p.err);
+    const std::vector<std::string> lines = mt::lines(mt::readFile(both));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(0u, lines[0].rfind("# boot ", 0)) << "the trace starts the file anew";
+    EXPECT_EQ(expectedEvents, journalOf(both));
+    /* Each event comes within the DoIO that carries it, just before the call's line. */
+    for (size_t i = 1; i < lines.size(); ++i)
+        if (lines[i].rfind("DoIO(", 0) == 0)
+        {
+            EXPECT_EQ(0u, lines[i - 1].rfind("command=", 0)) << lines[i - 1];
+        }
+    unlink(both.c_str());
+}
+
+TEST(Outputs, ATraceOrJournalThatCannotBeWrittenIsReportedWithTwenty)
+{
+    const std::string journal = mt::temporaryFile(), trace = mt::temporaryFile();
+    const mt::Process fullTrace =
+        mt::runProcess(moveAndClick, {"MIVORA_TRACE=/dev/full", "MIVORA_EVENTS=" + journal});
+    EXPECT_EQ(20, fullTrace.rc);
+    EXPECT_EQ("Mivora: MIVORA_TRACE: cannot write \"/dev/full\": No space left on device\n", fullTrace.err);
+    EXPECT_EQ(expectedEvents, journalOf(journal)) << "the run goes on to its end";
+
+    const mt::Process fullJournal =
+        mt::runProcess(moveAndClick, {"MIVORA_TRACE=" + trace, "MIVORA_EVENTS=/dev/full"});
+    EXPECT_EQ(20, fullJournal.rc);
+    EXPECT_EQ("Mivora: MIVORA_EVENTS: cannot write \"/dev/full\": No space left on device\n",
+              fullJournal.err);
+    EXPECT_NE(std::string::npos, mt::readFile(trace).find("# shutdown: 0 leaks, 0 misuses\n"));
+
+    const mt::Process nowhere = mt::runProcess(moveAndClick, {"MIVORA_TRACE=/nonexistent/dir/trace\nx"});
+    EXPECT_EQ(20, nowhere.rc);
+    EXPECT_EQ(
+        "Mivora: MIVORA_TRACE: cannot write \"/nonexistent/dir/trace\\nx\": No such file or directory\n",
+        nowhere.err)
+        << "one line, with the path's line feed escaped";
+    unlink(journal.c_str());
+    unlink(trace.c_str());
+}
+
+TEST(Outputs, AConsoleThatTakesNothingMakesEachCallReturnItsError)
+{
+    const std::string trace = mt::temporaryFile();
+    mt::ProcessOptions full;
+    full.outputPath = "/dev/full";
+    const mt::Process p =
+        mt::runProcess({"X=1", "CLICK"}, {"MIVORA_TRACE=" + trace, "MIVORA_MACHINE=input=none"}, full);
+    EXPECT_EQ(0, p.rc) << "the tool's own return code; the console is not one of the machine's outputs";
+    const std::string text = mt::readFile(trace);
+    const std::string line = "Error: Could not open input.device\\n";
+    EXPECT_NE(std::string::npos, text.find(amigaos4 ? "Printf(\"" + line + "\") -> -1"
+                                                    : "VPrintf(\"" + line + "\", args) -> -1"))
+        << text;
+    const mt::Process setup =
+        mt::runProcess({}, {"MIVORA_TRACE=" + trace, "MIVORA_MACHINE=intuition=35"}, full);
+    EXPECT_NE(std::string::npos,
+              mt::readFile(trace).find(amigaos4
+                                           ? "puts(\"Unable to open 'intuition.library' V39\") -> -1"
+                                           : "printf(\"Unable to open 'intuition.library' V39\\n\") -> -1"));
+    unlink(trace.c_str());
+}
+
+TEST(Outputs, DescriptorsTheProcessStartedWithoutTakeNoOutput)
+{
+    const std::string trace = mt::temporaryFile(), journal = mt::temporaryFile();
+    mt::ProcessOptions noOutput;
+    noOutput.closed = {1};
+    const mt::Process p =
+        mt::runProcess({"CLICK"}, {"MIVORA_TRACE=" + trace, "MIVORA_MACHINE=input=none"}, noOutput);
+    EXPECT_EQ(0, p.rc);
+    EXPECT_EQ(std::string::npos, mt::readFile(trace).find("Error: Could not open input.device\n"))
+        << "the console line went to the trace file";
+
+    mt::ProcessOptions noError;
+    noError.closed = {2};
+    const mt::Process q =
+        mt::runProcess(moveAndClick, {"MIVORA_TRACE=/dev/full", "MIVORA_EVENTS=" + journal}, noError);
+    EXPECT_EQ(20, q.rc);
+    EXPECT_EQ(expectedEvents, journalOf(journal));
+    EXPECT_EQ(3u, mt::lines(mt::readFile(journal)).size()) << "the error line went to the journal file";
+    unlink(trace.c_str());
+    unlink(journal.c_str());
+}
+
+TEST(Outputs, AFifoWithNoReaderOrAReaderGoneDoesNotStopTheRun)
+{
+    const std::string fifo = mt::temporaryFile(), journal = mt::temporaryFile();
+    unlink(fifo.c_str());
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    const mt::Process noReader =
+        mt::runProcess(moveAndClick, {"MIVORA_TRACE=" + fifo, "MIVORA_EVENTS=" + journal});
+    EXPECT_EQ(20, noReader.rc);
+    EXPECT_EQ("Mivora: MIVORA_TRACE: cannot write \"" + fifo + "\": No such device or address\n",
+              noReader.err);
+    EXPECT_EQ(expectedEvents, journalOf(journal));
+
+    /* A pipe whose reader has gone: the first write fails (EPIPE), and the run goes on. */
+    mt::ProcessOptions gone;
+    gone.inChild = []
+    {
+        int ends[2];
+        if (pipe(ends) == 0)
+        {
+            close(ends[0]);
+            dup2(ends[1], 5);
+        }
+    };
+    const mt::Process readerGone =
+        mt::runProcess(moveAndClick, {"MIVORA_TRACE=/dev/fd/5", "MIVORA_EVENTS=" + journal}, gone);
+    EXPECT_EQ(20, readerGone.rc) << "not ended by SIGPIPE";
+    EXPECT_EQ("Mivora: MIVORA_TRACE: cannot write \"/dev/fd/5\": Broken pipe\n", readerGone.err);
+    EXPECT_EQ(6u, journalOf(journal).size()) << "both runs' events";
+    unlink(fifo.c_str());
+    unlink(journal.c_str());
+}
+
+TEST(Outputs, ADashMeansStandardErrorForTheJournalToo)
+{
+    char directory[] = "/tmp/mivora-test-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(directory));
+    mt::ProcessOptions inDirectory;
+    inDirectory.directory = directory;
+    const mt::Process p = mt::runProcess(moveAndClick, {"MIVORA_EVENTS=-"}, inDirectory);
+    EXPECT_EQ(0, p.rc);
+    std::vector<std::string> events;
+    for (const std::string &line : mt::lines(p.err))
+        events.push_back(mt::fieldsOf(line));
+    EXPECT_EQ(expectedEvents, events);
+    struct stat dash;
+    EXPECT_NE(0, stat((std::string(directory) + "/-").c_str(), &dash)) << "no file named -";
+    rmdir(directory);
+}
+
+TEST(Outputs, QuestionMarkReadsOneLineOfBoundedLength)
+{
+    const std::string trace = mt::temporaryFile();
+    mt::ProcessOptions endless;
+    endless.inputPath = "/dev/zero";
+    const mt::Process p = mt::runProcess({"?", "X=1"}, {"MIVORA_TRACE=" + trace}, endless);
+    EXPECT_EQ(0, p.rc) << "the parse fails, the run goes on with the defaults";
+    EXPECT_NE(std::string::npos, mt::readFile(trace).find("-> NULL, IoErr 118"))
+        << "? with more words is a value";
+    const mt::Process q = mt::runProcess({"?"}, {"MIVORA_TRACE=" + trace}, endless);
+    EXPECT_EQ(0, q.rc);
+    EXPECT_EQ("X/N,Y/N,CLICK/S,DOUBLECLICK/S,UNSELECT/S: ", q.out);
+    EXPECT_NE(std::string::npos, mt::readFile(trace).find("-> NULL, IoErr 120\n"));
+    unlink(trace.c_str());
+}
+
+} // namespace
