@@ -483,7 +483,6 @@ bool boot(const Description &description, const Channels &channels, std::string 
     }
     m.screen->Width = width;
     m.screen->Height = height;
-    m.screenName = (char *)allocateMemory(description.pubScreenName.size() + 1, true);
     strcpy(m.screenName, description.pubScreenName.c_str());
     m.screen->Title = (UBYTE *)m.screenName;
     m.screen->DefaultTitle = (UBYTE *)m.screenName;
