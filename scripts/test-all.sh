@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh all
+status_before=$(git status --porcelain 2>/dev/null || true)
 jobs=$(nproc)
 fuzz_seconds=${MIVORA_FUZZ_SECONDS:-60}
 summary=()
@@ -14,20 +15,22 @@ suite() { # name, build dir, cmake arguments...
     local name=$1 dir=$2
     shift 2
     echo "== $name: configure and build ($dir)"
-    cmake -S . -B "$dir" -DMIVORA_WERROR=ON "$@" >"$dir.configure.log" 2>&1 ||
-        { cat "$dir.configure.log" >&2; exit 1; }
-    cmake --build "$dir" -j"$jobs" >"$dir.build.log" 2>&1 || { tail -50 "$dir.build.log" >&2; exit 1; }
+    # Each configuration's logs stay in its own build folder.
+    mkdir -p "$dir"
+    cmake -S . -B "$dir" -DMIVORA_WERROR=ON "$@" >"$dir/configure.log" 2>&1 ||
+        { cat "$dir/configure.log" >&2; exit 1; }
+    cmake --build "$dir" -j"$jobs" >"$dir/build.log" 2>&1 || { tail -50 "$dir/build.log" >&2; exit 1; }
     echo "== $name: test"
     local status=0
-    (cd "$dir" && ctest -V --timeout 1200) >"$dir.ctest.log" 2>&1 || status=$?
-    grep -E "tests passed|tests failed|FAILED|fault sweep" "$dir.ctest.log" | sed 's/^[0-9]*: //' || true
+    (cd "$dir" && ctest -V --timeout 1200) >"$dir/ctest.log" 2>&1 || status=$?
+    grep -E "tests passed|tests failed|FAILED|fault sweep" "$dir/ctest.log" | sed 's/^[0-9]*: //' || true
     if [ "$status" -ne 0 ]; then
-        grep -B3 -A15 "Failure" "$dir.ctest.log" | head -80 >&2
+        grep -B3 -A15 "Failure" "$dir/ctest.log" | head -80 >&2
         exit 1
     fi
     local passed faults
-    passed=$(sed -n 's/.*\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$dir.ctest.log" | awk '{ s += $1 } END { print s + 0 }')
-    faults=$(sed -n 's/.*fault sweep: \([0-9]*\) faults injected.*/\1/p' "$dir.ctest.log" | awk '{ s += $1 } END { print s + 0 }')
+    passed=$(sed -n 's/.*\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$dir/ctest.log" | awk '{ s += $1 } END { print s + 0 }')
+    faults=$(sed -n 's/.*fault sweep: \([0-9]*\) faults injected.*/\1/p' "$dir/ctest.log" | awk '{ s += $1 } END { print s + 0 }')
     passed_total=$((passed_total + passed))
     summary+=("$(printf '%-10s %4d tests passed, %3d faults injected by the sweep' "$name" "$passed" "$faults")")
 }
@@ -61,3 +64,9 @@ echo "  $valgrind_line"
 echo "  $(tail -1 build-fuzz/fuzz.summary)"
 echo "  $x11_line"
 echo "$((passed_total + x11_passed)) passed, 0 failed"
+# Everything a run writes stays out of the repository: git sees nothing it did not see before.
+if [ "$(git status --porcelain 2>/dev/null)" != "$status_before" ]; then
+    echo "the test run left files in the repository:" >&2
+    diff <(echo "$status_before") <(git status --porcelain) >&2 || true
+    exit 1
+fi

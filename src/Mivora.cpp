@@ -348,17 +348,15 @@ void Mivora(LONG X, LONG Y)
 #endif
 }
 
-/* One click of the left button: a press, then a release, through the same record and request. */
+/* One click of the left button: a press, then a release, through the same record and request. Each event
+ * starts from a cleared record: the allocation is not cleared, and the device does not leave the record
+ * as it was after the press. Both are raw mouse events: a relative movement (of 0, 0), with the left
+ * button held. */
 void actionClick(void)
 {
     struct MsgPort *InputMP;
     struct InputEvent *FakeEvent;
     struct IOStdReq *InputIO;
-#if defined(__amigaos4__)
-    const UWORD command = IND_ADDEVENT;
-#else
-    const UWORD command = IND_WRITEEVENT;
-#endif
 
 #if defined(__amigaos4__)
     if ((InputMP = (struct MsgPort *)IExec->AllocSysObjectTags(ASOT_PORT, TAG_END)))
@@ -372,33 +370,16 @@ void actionClick(void)
             {
                 if (!IExec->OpenDevice("input.device", 0, (struct IORequest *)InputIO, 0))
                 {
-#else
-    if ((InputMP = CreateMsgPort()))
-    {
-        if ((FakeEvent = (struct InputEvent *)AllocMem(sizeof(struct InputEvent), MEMF_PUBLIC)))
-        {
-            if ((InputIO = (struct IOStdReq *)CreateIORequest(InputMP, sizeof(struct IOStdReq))))
-            {
-                if (OpenDevice("input.device", 0, (struct IORequest *)InputIO, 0) == 0)
-                {
-#endif
-                    /* Each event starts from a cleared record: the allocation is not cleared, and the
-                     * device does not leave the record as it was after the press. */
                     memset(FakeEvent, 0, sizeof(struct InputEvent));
                     FakeEvent->ie_position.ie_addr = NULL;
                     FakeEvent->ie_NextEvent = NULL;
                     FakeEvent->ie_Class = IECLASS_RAWMOUSE;
                     FakeEvent->ie_Code = IECODE_LBUTTON;
-                    /* A raw mouse event: a relative movement (of 0, 0), and the left button held from now. */
                     FakeEvent->ie_Qualifier = IEQUALIFIER_RELATIVEMOUSE | IEQUALIFIER_LEFTBUTTON;
                     InputIO->io_Data = (APTR)FakeEvent;
                     InputIO->io_Length = sizeof(struct InputEvent);
-                    InputIO->io_Command = command;
-#if defined(__amigaos4__)
+                    InputIO->io_Command = IND_ADDEVENT;
                     IExec->DoIO((struct IORequest *)InputIO);
-#else
-                    DoIO((struct IORequest *)InputIO);
-#endif
 
                     memset(FakeEvent, 0, sizeof(struct InputEvent));
                     FakeEvent->ie_position.ie_addr = NULL;
@@ -408,8 +389,7 @@ void actionClick(void)
                     FakeEvent->ie_Qualifier = IEQUALIFIER_RELATIVEMOUSE | IEQUALIFIER_LEFTBUTTON;
                     InputIO->io_Data = (APTR)FakeEvent;
                     InputIO->io_Length = sizeof(struct InputEvent);
-                    InputIO->io_Command = command;
-#if defined(__amigaos4__)
+                    InputIO->io_Command = IND_ADDEVENT;
                     IExec->DoIO((struct IORequest *)InputIO);
 
                     IExec->CloseDevice((struct IORequest *)InputIO);
@@ -429,6 +409,34 @@ void actionClick(void)
     else
         IDOS->Printf("Error: Could not create message port\n");
 #else
+    if ((InputMP = CreateMsgPort()))
+    {
+        if ((FakeEvent = (struct InputEvent *)AllocMem(sizeof(struct InputEvent), MEMF_PUBLIC)))
+        {
+            if ((InputIO = (struct IOStdReq *)CreateIORequest(InputMP, sizeof(struct IOStdReq))))
+            {
+                if (OpenDevice("input.device", 0, (struct IORequest *)InputIO, 0) == 0)
+                {
+                    memset(FakeEvent, 0, sizeof(struct InputEvent));
+                    FakeEvent->ie_position.ie_addr = NULL;
+                    FakeEvent->ie_NextEvent = NULL;
+                    FakeEvent->ie_Class = IECLASS_RAWMOUSE;
+                    FakeEvent->ie_Code = IECODE_LBUTTON;
+                    FakeEvent->ie_Qualifier = IEQUALIFIER_RELATIVEMOUSE | IEQUALIFIER_LEFTBUTTON;
+                    InputIO->io_Data = (APTR)FakeEvent;
+                    InputIO->io_Length = sizeof(struct InputEvent);
+                    InputIO->io_Command = IND_WRITEEVENT;
+                    DoIO((struct IORequest *)InputIO);
+
+                    memset(FakeEvent, 0, sizeof(struct InputEvent));
+                    FakeEvent->ie_position.ie_addr = NULL;
+                    FakeEvent->ie_NextEvent = NULL;
+                    FakeEvent->ie_Class = IECLASS_RAWMOUSE;
+                    FakeEvent->ie_Code = IECODE_LBUTTON | IECODE_UP_PREFIX;
+                    FakeEvent->ie_Qualifier = IEQUALIFIER_RELATIVEMOUSE | IEQUALIFIER_LEFTBUTTON;
+                    InputIO->io_Data = (APTR)FakeEvent;
+                    InputIO->io_Length = sizeof(struct InputEvent);
+                    InputIO->io_Command = IND_WRITEEVENT;
                     DoIO((struct IORequest *)InputIO);
 
                     CloseDevice((struct IORequest *)InputIO);

@@ -29,8 +29,7 @@ namespace
 {
 
 Result runWith(hosted::ProgramMain program, const std::string &machine, const std::vector<std::string> &words,
-               const std::function<void(hosted::Machine &)> &setup, const std::string &input,
-               bool traced = true)
+               const std::function<void()> &setup, const std::string &input, bool traced = true)
 {
     Result result;
     hosted::RunOptions options;
@@ -51,7 +50,7 @@ Result runWith(hosted::ProgramMain program, const std::string &machine, const st
 } // namespace
 
 Result run(const std::string &machine, const std::vector<std::string> &words,
-           const std::function<void(hosted::Machine &)> &setup, const std::string &input)
+           const std::function<void()> &setup, const std::string &input)
 {
     return runWith(mivora_main, machine, words, setup, input);
 }
@@ -59,6 +58,22 @@ Result run(const std::string &machine, const std::vector<std::string> &words,
 Result runProgram(hosted::ProgramMain program, const std::string &machine, bool traced)
 {
     return runWith(program, machine, {}, {}, "", traced);
+}
+
+void BootedMachine::SetUp()
+{
+    hosted::Channels channels;
+    channels.console.text = &console;
+    channels.error.text = &error;
+    channels.consoleInput = &input;
+    std::string problem;
+    ASSERT_TRUE(hosted::boot(hosted::Description(), channels, problem)) << problem;
+}
+
+void BootedMachine::TearDown()
+{
+    EXPECT_EQ(0u, hosted::shutdown()) << "nothing leaks";
+    EXPECT_EQ("", error);
 }
 
 std::string readFile(const std::string &path)

@@ -6,6 +6,7 @@
 #include "machine.h"
 #include "records.h"
 #include "startup.h"
+#include "trace.h"
 
 #include <gtest/gtest.h>
 
@@ -42,8 +43,9 @@ struct Result
     std::vector<std::string> stateLines() const;
 };
 
+/* `setup` runs after boot, before main. */
 Result run(const std::string &machine, const std::vector<std::string> &words,
-           const std::function<void(hosted::Machine &)> &setup = {}, const std::string &input = "");
+           const std::function<void()> &setup = {}, const std::string &input = "");
 /* The same, with another program in place of the tool's main; without a trace when `traced` is false
  * (a run of millions of calls). */
 Result runProgram(hosted::ProgramMain program, const std::string &machine = "", bool traced = true);
@@ -70,6 +72,16 @@ std::string readFile(const std::string &path);
 std::string temporaryFile(const std::string &content = "");
 
 std::vector<std::string> lines(const std::string &text);
+
+/* A machine of the default description, booted for a test to call its services directly; nothing may
+ * leak or be misused by the end. */
+class BootedMachine : public ::testing::Test
+{
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::string console, error, input;
+};
 
 /* Compares call sequences and names the first place they differ. */
 ::testing::AssertionResult sameSequence(const std::vector<std::string> &expected,

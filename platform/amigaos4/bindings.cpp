@@ -1,19 +1,28 @@
-/* AmigaOS 4 interfaces over the hosted machine: each call is one trace line, one fault check, then the
- * machine's service. A call through an interface that is not held (dropped, or never got) is reported. */
+/* AmigaOS 4 interfaces over the hosted machine: each method is one trace line, one fault check, then the
+ * machine's service. What both builds call alike goes through hosted::calls; what is AmigaOS 4's own (the
+ * interfaces, system objects, AllocVecTags, Printf, Workbench's calls, newlib's puts) is here. A call
+ * through an interface that is not held (dropped, or never got) is reported. */
 #include <exec/exectags.h>
 #include <proto/dos.h>
 #include <proto/exec.h>
 #include <proto/intuition.h>
 #include <proto/wb.h>
 
+#include "calls.h"
+#include "console.h"
+#include "dos.h"
+#include "exec.h"
+#include "ledger.h"
 #include "records.h"
-#include "services.h"
+#include "workbench.h"
 
 using hosted::Call;
 using hosted::decimal;
 using hosted::Entry;
 using hosted::nameOf;
 using hosted::quoted;
+
+namespace calls = hosted::calls;
 
 namespace
 {
@@ -63,23 +72,23 @@ void checkHeld(const Interface *interface, const char *call)
 
 } // namespace
 
-struct Library *ExecIFace::OpenLibrary(CONST_STRPTR name, ULONG version)
-{
-    Call call(Entry::OpenLibrary, {quoted(name), decimal(version)});
-    return call.returns(hosted::openLibrary(name, version, call));
-}
-
-void ExecIFace::CloseLibrary(struct Library *library)
-{
-    Call call(Entry::CloseLibrary, {nameOf(library)});
-    hosted::closeLibrary(library);
-}
-
 IntuitionIFace amigaos4IntuitionInterface;
 WorkbenchIFace amigaos4WorkbenchInterface;
 extern ExecIFace amigaos4ExecInterface;
 extern DOSIFace amigaos4DosInterface;
 
+struct Library *ExecIFace::OpenLibrary(CONST_STRPTR name, ULONG version)
+{
+    return calls::OpenLibrary(name, version);
+}
+
+void ExecIFace::CloseLibrary(struct Library *library)
+{
+    calls::CloseLibrary(library);
+}
+
+/* GetInterface(library, "main", 1, NULL): each library's main interface is one record, handed out to
+ * whoever asks while the library is open. */
 struct Interface *ExecIFace::GetInterface(struct Library *library, CONST_STRPTR name, ULONG version,
                                           const struct TagItem *tags)
 {
@@ -155,66 +164,55 @@ void ExecIFace::FreeVec(APTR block)
 
 LONG ExecIFace::OpenDevice(CONST_STRPTR name, ULONG unit, struct IORequest *request, ULONG flags)
 {
-    Call call(Entry::OpenDevice, {quoted(name), decimal(unit), nameOf(request), decimal(flags)});
-    return call.returns(hosted::openDevice(name, unit, request, flags, call));
+    return calls::OpenDevice(name, unit, request, flags);
 }
 
 void ExecIFace::CloseDevice(struct IORequest *request)
 {
-    Call call(Entry::CloseDevice, {nameOf(request)});
-    hosted::closeDevice(request);
+    calls::CloseDevice(request);
 }
 
 LONG ExecIFace::DoIO(struct IORequest *request)
 {
-    Call call(Entry::DoIO, {hosted::describeRequest(request)});
-    return call.returns(hosted::doIO(request, call));
+    return calls::DoIO(request);
 }
 
 APTR DOSIFace::AllocDosObject(ULONG type, const struct TagItem *tags)
 {
-    Call call(Entry::AllocDosObject, {type == DOS_RDARGS ? "DOS_RDARGS" : decimal(type), tagList(tags)});
-    return call.returns(hosted::allocDosObject(type, call));
+    return calls::AllocDosObject(type, tags);
 }
 
 void DOSIFace::FreeDosObject(ULONG type, APTR object)
 {
-    Call call(Entry::FreeDosObject, {type == DOS_RDARGS ? "DOS_RDARGS" : decimal(type), nameOf(object)});
-    hosted::freeDosObject(type, object);
+    calls::FreeDosObject(type, object);
 }
 
 struct RDArgs *DOSIFace::ReadArgs(CONST_STRPTR templ, LONG *array, struct RDArgs *rdargs)
 {
-    Call call(Entry::ReadArgs, {quoted(templ), array ? "array" : "NULL", nameOf(rdargs)});
-    struct RDArgs *result = hosted::readArgs(templ, array, rdargs, call);
-    return call.returns(result, result ? nameOf(result) : "NULL, IoErr " + decimal(hosted::ioErr()));
+    return calls::ReadArgs(templ, array, rdargs);
 }
 
 void DOSIFace::FreeArgs(struct RDArgs *rdargs)
 {
-    Call call(Entry::FreeArgs, {nameOf(rdargs)});
-    hosted::freeArgs(rdargs);
+    calls::FreeArgs(rdargs);
 }
 
 STRPTR DOSIFace::PathPart(CONST_STRPTR path)
 {
-    Call call(Entry::PathPart, {quoted(path)});
-    STRPTR part = hosted::pathPart(path);
-    return call.returns(part, part ? "+" + decimal(part - path) : "NULL");
+    return calls::PathPart(path);
 }
 
 LONG DOSIFace::IoErr()
 {
-    Call call(Entry::IoErr, {});
-    return call.returns(hosted::ioErr());
+    return calls::IoErr();
 }
 
 LONG DOSIFace::VPrintf(CONST_STRPTR format, CONST_APTR arguments)
 {
-    Call call(Entry::VPrintf, {quoted(format), arguments ? "args" : "NULL"});
-    return call.returns(hosted::vprintf(format, arguments, call));
+    return calls::VPrintf(format, arguments);
 }
 
+/* Printf(format, ...): the arguments packed as VPrintf takes them. */
 LONG DOSIFace::PrintfStream(CONST_STRPTR format, CONST_APTR arguments)
 {
     Call call(Entry::Printf, {quoted(format)});
@@ -223,16 +221,14 @@ LONG DOSIFace::PrintfStream(CONST_STRPTR format, CONST_APTR arguments)
 
 struct Screen *IntuitionIFace::LockPubScreen(CONST_STRPTR name)
 {
-    Call call(Entry::LockPubScreen, {quoted(name)});
     checkHeld(this, "LockPubScreen");
-    return call.returns(hosted::lockPubScreen(name, call));
+    return calls::LockPubScreen(name);
 }
 
 void IntuitionIFace::UnlockPubScreen(CONST_STRPTR name, struct Screen *screen)
 {
-    Call call(Entry::UnlockPubScreen, {quoted(name), nameOf(screen)});
     checkHeld(this, "UnlockPubScreen");
-    hosted::unlockPubScreen(name, screen);
+    calls::UnlockPubScreen(name, screen);
 }
 
 BOOL WorkbenchIFace::WorkbenchControlA(CONST_STRPTR name, const struct TagItem *tags)

@@ -4,7 +4,8 @@
 #include <proto/dos.h>
 #include <proto/exec.h>
 
-#include "services.h"
+#include "exec.h"
+#include "names.h"
 #include "startup.h"
 
 ExecIFace amigaos4ExecInterface;
@@ -23,15 +24,14 @@ struct Interface *startupIIntuition, *startupIWorkbench;
 
 bool openStartup(std::string &error)
 {
-    hosted::Machine &m = hosted::machine();
-    amigaos4ExecInterface.Data.LibBase = m.libraries[hosted::ExecLibraryIndex];
-    amigaos4DosInterface.Data.LibBase = m.libraries[hosted::DosLibraryIndex];
+    amigaos4ExecInterface.Data.LibBase = hosted::library(hosted::ExecLibraryIndex);
+    amigaos4DosInterface.Data.LibBase = hosted::library(hosted::DosLibraryIndex);
     hosted::nameObject(&amigaos4ExecInterface, "iface");
     hosted::nameObject(&amigaos4DosInterface, "iface");
     IExec = &amigaos4ExecInterface;
     IDOS = &amigaos4DosInterface;
-    SysBase = m.libraries[hosted::ExecLibraryIndex];
-    DOSBase = m.libraries[hosted::DosLibraryIndex];
+    SysBase = hosted::library(hosted::ExecLibraryIndex);
+    DOSBase = hosted::library(hosted::DosLibraryIndex);
 
     startupIntuitionBase = IExec->OpenLibrary("intuition.library", 0);
     if (startupIntuitionBase)

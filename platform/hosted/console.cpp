@@ -1,6 +1,4 @@
-/* The console: the process's one output and input, shared by DOS and the C library, so their bytes
- * land in call order. The C library's output calls write through it unbuffered. */
-#include "services.h"
+#include "console.h"
 
 #include <errno.h>
 #include <unistd.h>
@@ -8,21 +6,46 @@
 namespace hosted
 {
 
+namespace
+{
+
+class Console : public Service
+{
+  public:
+    bool boot(const Description &, const Channels &channels, std::string &) override
+    {
+        output = &channels.console;
+        inputFd = channels.consoleInputFd;
+        input = channels.consoleInput;
+        return true;
+    }
+    void shutdown() override
+    {
+        output = nullptr;
+        input = nullptr;
+    }
+
+    const Sink *output = nullptr;
+    int inputFd = 0;
+    const std::string *input = nullptr;
+} console;
+
+} // namespace
+
 bool consoleWrite(const char *data, size_t length)
 {
-    return running() && machine().channels.console.write(data, length);
+    return console.output && console.output->write(data, length);
 }
 
 /* Reads one character at a time, so that nothing after the line is taken from the input. */
 LineRead consoleReadLine(std::string &line, size_t limit)
 {
     line.clear();
-    if (!running())
+    if (!console.output)
         return LineRead::End;
-    const Channels &channels = machine().channels;
-    if (channels.consoleInput)
+    if (console.input)
     {
-        const std::string &input = *channels.consoleInput;
+        const std::string &input = *console.input;
         const size_t end = input.find('\n');
         if ((end == std::string::npos ? input.size() : end) > limit)
             return LineRead::TooLong;
@@ -32,7 +55,7 @@ LineRead consoleReadLine(std::string &line, size_t limit)
     char c;
     for (;;)
     {
-        const ssize_t got = read(channels.consoleInputFd, &c, 1);
+        const ssize_t got = read(console.inputFd, &c, 1);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -45,7 +68,6 @@ LineRead consoleReadLine(std::string &line, size_t limit)
     }
 }
 
-/* puts(text): the text and a line feed; a non-negative number, or EOF (-1) when the output failed. */
 int clibPuts(const char *text, Call &call)
 {
     if (call.injected() || !text)
@@ -55,12 +77,16 @@ int clibPuts(const char *text, Call &call)
     return consoleWrite(line.data(), line.size()) ? (int)line.size() : -1;
 }
 
-/* printf's formatted text, written out; the number of bytes, or -1 when the output failed. */
 int clibWrite(const std::string &text, Call &call)
 {
     if (call.injected())
         return -1;
     return consoleWrite(text.data(), text.size()) ? (int)text.size() : -1;
+}
+
+Service &consoleService()
+{
+    return console;
 }
 
 } // namespace hosted

@@ -1,10 +1,14 @@
-/* dos: the argument parser object, ReadArgs over the process's command line, PathPart, formatted
- * output to the console (RawDoFmt's rules) and IoErr. */
-#include "services.h"
+#include "dos.h"
 
-#include <stdio.h>
+#include "console.h"
+#include "ledger.h"
+#include "memory.h"
+#include "raw_do_fmt.h"
+
+#include <dos/dos.h>
+
+#include <map>
 #include <string.h>
-#include <strings.h>
 
 namespace hosted
 {
@@ -12,176 +16,28 @@ namespace hosted
 namespace
 {
 
-struct TemplateItem
+class Dos : public Service
 {
-    std::vector<std::string> names;
-    bool number = false, isSwitch = false, keyword = false, required = false;
-};
-
-bool parseTemplate(const char *text, std::vector<TemplateItem> &items)
-{
-    std::string all(text);
-    size_t start = 0;
-    while (start <= all.size())
+  public:
+    bool boot(const Description &, const Channels &, std::string &) override
     {
-        size_t end = all.find(',', start);
-        if (end == std::string::npos)
-            end = all.size();
-        const std::string item = all.substr(start, end - start);
-        TemplateItem parsed;
-        size_t slash = item.find('/');
-        const std::string names = item.substr(0, slash);
-        for (size_t from = 0; from <= names.size();)
-        {
-            size_t equals = names.find('=', from);
-            if (equals == std::string::npos)
-                equals = names.size();
-            if (equals == from)
-                return false;
-            parsed.names.push_back(names.substr(from, equals - from));
-            from = equals + 1;
-        }
-        for (; slash != std::string::npos; slash = item.find('/', slash + 1))
-        {
-            /* One letter after each slash, then another slash or the end. */
-            if (slash + 1 >= item.size() || (slash + 2 < item.size() && item[slash + 2] != '/'))
-                return false;
-            switch (item[slash + 1] & ~0x20)
-            {
-            case 'N':
-                parsed.number = true;
-                break;
-            case 'S':
-            case 'T':
-                parsed.isSwitch = true;
-                break;
-            case 'K':
-                parsed.keyword = true;
-                break;
-            case 'A':
-                parsed.required = true;
-                break;
-            default:
-                return false;
-            }
-        }
-        items.push_back(parsed);
-        start = end + 1;
+        ioErr = 0;
+        commandLine.clear();
+        parses.clear();
+        ownRecords.clear();
+        return true;
     }
-    return !items.empty();
-}
-
-struct Word
-{
-    std::string text;
-    bool quoted;
-};
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-/* Splits an argument line the way the platform's ReadItem does; false with the error on a bad quote. */
-bool splitLine(const std::string &line, std::vector<Word> &words, LONG &error)
-{
-    size_t i = 0;
-    while (i < line.size())
+    void shutdown() override
     {
-        while (i < line.size() && isBlank(line[i]))
-            ++i;
-        if (i >= line.size() || line[i] == '\n')
-            return true;
-        if (line[i] == '=')
-        {
-            ++i;
-            continue;
-        }
-        if (line[i] == ';')
-            return true;
-        Word word{"", line[i] == '"'};
-        if (word.quoted)
-        {
-            ++i;
-            for (;;)
-            {
-                if (i >= line.size() || line[i] == '\n')
-                {
-                    error = ERROR_LINE_TOO_LONG;
-                    return false;
-                }
-                const char c = line[i++];
-                if (c == '"')
-                    break;
-                if (c == '*' && i < line.size() && line[i] != '\n')
-                {
-                    const char escaped = line[i++];
-                    word.text += (escaped == 'N' || escaped == 'n')   ? '\n'
-                                 : (escaped == 'E' || escaped == 'e') ? '\x1b'
-                                                                      : escaped;
-                }
-                else
-                    word.text += c;
-            }
-        }
-        else
-        {
-            while (i < line.size() && !isBlank(line[i]) && line[i] != '\n' && line[i] != '=')
-                word.text += line[i++];
-            if (i < line.size() && line[i] == '=')
-                ++i;
-        }
-        words.push_back(word);
+        parses.clear();
+        ownRecords.clear();
     }
-    return true;
-}
 
-/* A /N word: optional blanks, an optional sign and decimal digits, and nothing else, within 32 bits. */
-bool wholeNumber(const std::string &text, LONG &value)
-{
-    const LONG used = strToLong(text.c_str(), &value);
-    if (used < 0 || (size_t)used != text.size())
-        return false;
-    size_t i = 0;
-    while (isBlank(text[i]))
-        ++i;
-    const bool negative = text[i] == '-';
-    if (text[i] == '-' || text[i] == '+')
-        ++i;
-    long long magnitude = 0;
-    for (; i < text.size(); ++i)
-    {
-        magnitude = magnitude * 10 + (text[i] - '0');
-        if (magnitude > 2147483648LL)
-            return false;
-    }
-    return negative || magnitude <= 2147483647LL;
-}
-
-int matchKeyword(const std::vector<TemplateItem> &items, const std::vector<bool> &used, const Word &word)
-{
-    if (word.quoted)
-        return -1;
-    for (size_t i = 0; i < items.size(); ++i)
-        for (const std::string &name : items[i].names)
-            if (!used[i] && strcasecmp(name.c_str(), word.text.c_str()) == 0)
-                return (int)i;
-    return -1;
-}
-
-void discard(std::vector<void *> &storage)
-{
-    for (void *block : storage)
-        releaseMemory(block);
-    storage.clear();
-}
-
-struct RDArgs *outOfMemory(std::vector<void *> &storage)
-{
-    discard(storage);
-    setIoErr(ERROR_NO_FREE_STORE);
-    return nullptr;
-}
+    LONG ioErr = 0;
+    std::string commandLine;
+    std::map<const struct RDArgs *, std::vector<void *>> parses;
+    std::map<const struct RDArgs *, bool> ownRecords; /* parser objects that ReadArgs made itself */
+} dos;
 
 } // namespace
 
@@ -218,177 +74,19 @@ void freeDosObject(ULONG type, APTR object)
     releaseMemory(object);
 }
 
-/* ReadArgs("X/N,Y/N,CLICK/S", slots, rdargs): fills one slot per item from the command line; a /N slot
- * points at a LONG that lives until FreeArgs, a given /S slot holds DOSTRUE. None on failure, IoErr set. */
-struct RDArgs *readArgs(CONST_STRPTR templ, LONG *slots, struct RDArgs *rdargs, Call &call)
-{
-    Machine &m = machine();
-    if (rdargs && !held("dosobject", rdargs))
-    {
-        misuse("ReadArgs: " + nameOf(rdargs) + " is not a parser object");
-        return nullptr;
-    }
-    if (rdargs && m.parses.count(rdargs))
-    {
-        misuse("ReadArgs: " + nameOf(rdargs) + " still holds a parse that was not freed");
-        return nullptr;
-    }
-    if (call.injected())
-    {
-        setIoErr(ERROR_NO_FREE_STORE);
-        return nullptr;
-    }
-    std::vector<TemplateItem> items;
-    if (!templ || !slots || !parseTemplate(templ, items))
-    {
-        setIoErr(ERROR_BAD_TEMPLATE);
-        return nullptr;
-    }
-
-    std::string line = m.commandLine;
-    if (rdargs && rdargs->RDA_Source.CS_Buffer)
-        line.assign(rdargs->RDA_Source.CS_Buffer, (size_t)rdargs->RDA_Source.CS_Length);
-    if (line.size() > maxLineLength + 1)
-    {
-        setIoErr(ERROR_LINE_TOO_LONG);
-        return nullptr;
-    }
-    std::vector<Word> words;
-    LONG error = 0;
-    if (!splitLine(line, words, error))
-    {
-        setIoErr(error);
-        return nullptr;
-    }
-    if (words.size() == 1 && !words[0].quoted && words[0].text == "?")
-    {
-        /* Help: the template, then the line the user types is the command line. */
-        const std::string prompt = std::string(templ) + ": ";
-        consoleWrite(prompt.data(), prompt.size());
-        std::string typed;
-        if (consoleReadLine(typed, maxLineLength) == LineRead::TooLong)
-        {
-            setIoErr(ERROR_LINE_TOO_LONG);
-            return nullptr;
-        }
-        words.clear();
-        if (!splitLine(typed + "\n", words, error))
-        {
-            setIoErr(error);
-            return nullptr;
-        }
-    }
-
-    std::vector<bool> used(items.size(), false);
-    std::vector<const Word *> values(items.size(), nullptr);
-    std::vector<bool> switches(items.size(), false);
-    for (size_t w = 0; w < words.size(); ++w)
-    {
-        const int key = matchKeyword(items, used, words[w]);
-        if (key >= 0)
-        {
-            used[key] = true;
-            if (items[key].isSwitch)
-                switches[key] = true;
-            else if (w + 1 >= words.size())
-            {
-                setIoErr(ERROR_KEY_NEEDS_ARG);
-                return nullptr;
-            }
-            else
-                values[key] = &words[++w];
-            continue;
-        }
-        size_t slot = 0;
-        while (slot < items.size() && (used[slot] || items[slot].isSwitch || items[slot].keyword))
-            ++slot;
-        if (slot == items.size())
-        {
-            setIoErr(ERROR_TOO_MANY_ARGS);
-            return nullptr;
-        }
-        used[slot] = true;
-        values[slot] = &words[w];
-    }
-
-    std::vector<void *> storage;
-    std::vector<LONG> results(items.size());
-    for (size_t i = 0; i < items.size(); ++i)
-    {
-        results[i] = slots[i];
-        if (items[i].required && !values[i] && !switches[i])
-        {
-            discard(storage);
-            setIoErr(ERROR_REQUIRED_ARG_MISSING);
-            return nullptr;
-        }
-        if (switches[i])
-            results[i] = m.dosTrue;
-        else if (values[i] && items[i].number)
-        {
-            LONG number;
-            if (!wholeNumber(values[i]->text, number))
-            {
-                discard(storage);
-                setIoErr(ERROR_BAD_NUMBER);
-                return nullptr;
-            }
-            auto *cell = (LONG *)allocateMemory(sizeof(LONG), true);
-            if (!cell)
-                return outOfMemory(storage);
-            *cell = number;
-            storage.push_back(cell);
-            results[i] = addressWord(cell);
-        }
-        else if (values[i])
-        {
-            char *copy = (char *)allocateMemory(values[i]->text.size() + 1, true);
-            if (!copy)
-                return outOfMemory(storage);
-            memcpy(copy, values[i]->text.c_str(), values[i]->text.size() + 1);
-            storage.push_back(copy);
-            results[i] = addressWord(copy);
-        }
-    }
-    if (!rdargs)
-    {
-        rdargs = (struct RDArgs *)allocateMemory(sizeof(struct RDArgs), true);
-        if (!rdargs)
-            return outOfMemory(storage);
-        freshName(rdargs, "rdargs");
-        m.parserOwned[rdargs] = true;
-    }
-    for (size_t i = 0; i < items.size(); ++i)
-        slots[i] = results[i];
-    m.parses[rdargs] = storage;
-    hold("args", rdargs, call.text());
-    return rdargs;
-}
-
-bool templateItemKinds(CONST_STRPTR templ, std::vector<TemplateItemKind> &kinds)
-{
-    std::vector<TemplateItem> items;
-    if (!templ || !parseTemplate(templ, items))
-        return false;
-    for (const TemplateItem &item : items)
-        kinds.push_back(item.number     ? TemplateItemKind::Number
-                        : item.isSwitch ? TemplateItemKind::Switch
-                                        : TemplateItemKind::Text);
-    return true;
-}
-
+/* FreeArgs(rdargs): gives back what the parse allocated, its numbers and texts among them. */
 void freeArgs(struct RDArgs *rdargs)
 {
     if (!rdargs)
         return;
-    Machine &m = machine();
-    auto parse = m.parses.find(rdargs);
-    if (parse == m.parses.end())
+    auto parse = dos.parses.find(rdargs);
+    if (parse == dos.parses.end())
         return; /* nothing was parsed into it: nothing to free, as on the platform */
-    discard(parse->second);
-    m.parses.erase(parse);
+    for (void *block : parse->second)
+        releaseMemory(block);
+    dos.parses.erase(parse);
     release("args", rdargs);
-    if (m.parserOwned.erase(rdargs))
+    if (dos.ownRecords.erase(rdargs))
         releaseMemory(rdargs);
 }
 
@@ -426,137 +124,6 @@ LONG strToLong(CONST_STRPTR text, LONG *value)
     return (LONG)(c - text);
 }
 
-std::string rawDoFmt(CONST_STRPTR format, const void *arguments)
-{
-    std::string out;
-    const unsigned char *stream = (const unsigned char *)arguments;
-    auto take = [&stream](size_t size) -> unsigned long long
-    {
-        unsigned long long value = 0;
-        if (!stream)
-            return 0;
-        if (size == 2)
-        {
-            UWORD word;
-            memcpy(&word, stream, 2);
-            value = word;
-        }
-        else if (size == 4)
-        {
-            ULONG lword;
-            memcpy(&lword, stream, 4);
-            value = lword;
-        }
-        else
-        {
-            const void *address;
-            memcpy(&address, stream, sizeof address);
-            value = (unsigned long long)(uintptr_t)address;
-        }
-        stream += size;
-        return value;
-    };
-    for (const char *c = format; c && *c; ++c)
-    {
-        if (*c != '%')
-        {
-            out += *c;
-            continue;
-        }
-        const char *start = c++;
-        if (*c == '%')
-        {
-            out += '%';
-            continue;
-        }
-        bool left = false, zero = false, isLong = false;
-        long width = 0, limit = -1;
-        if (*c == '-')
-        {
-            left = true;
-            ++c;
-        }
-        if (*c == '0')
-        {
-            zero = true;
-            ++c;
-        }
-        while (*c >= '0' && *c <= '9' && width < 1000)
-            width = width * 10 + (*c++ - '0');
-        if (*c == '.')
-        {
-            limit = 0;
-            ++c;
-            while (*c >= '0' && *c <= '9' && limit < 1000)
-                limit = limit * 10 + (*c++ - '0');
-        }
-        if (*c == 'l')
-        {
-            isLong = true;
-            ++c;
-        }
-        if (!*c)
-        {
-            out.append(start);
-            break;
-        }
-        std::string field;
-        const size_t numberSize = isLong ? 4 : 2;
-        switch (*c)
-        {
-        case 'd':
-        {
-            const unsigned long long raw = take(numberSize);
-            const long long number = isLong ? (long long)(LONG)(ULONG)raw : (long long)(WORD)(UWORD)raw;
-            field = std::to_string(number);
-            break;
-        }
-        case 'u':
-            field = std::to_string(take(numberSize));
-            break;
-        case 'x':
-        case 'X':
-        {
-            char text[20];
-            snprintf(text, sizeof text, "%llX", take(numberSize));
-            field = text;
-            break;
-        }
-        case 'c':
-            field = std::string(1, (char)(take(numberSize) & 0xFF));
-            break;
-        case 's':
-        {
-            const char *text = (const char *)(uintptr_t)take(sizeof(void *));
-            field = text ? text : "";
-            if (limit >= 0 && field.size() > (size_t)limit)
-                field.resize((size_t)limit);
-            break;
-        }
-        case 'b':
-        {
-            /* A BCPL string: the address is the value times four, and its first byte the length. */
-            const auto *bstr = (const unsigned char *)(uintptr_t)(take(sizeof(BPTR)) << 2);
-            if (bstr && readable(bstr, 1) && readable(bstr, 1 + (size_t)bstr[0]))
-                field.assign((const char *)bstr + 1, bstr[0]);
-            if (limit >= 0 && field.size() > (size_t)limit)
-                field.resize((size_t)limit);
-            break;
-        }
-        default:
-            field = std::string(1, *c);
-            break;
-        }
-        if ((long)field.size() < width)
-        {
-            const std::string pad((size_t)width - field.size(), zero && !left ? '0' : ' ');
-            field = left ? field + std::string((size_t)width - field.size(), ' ') : pad + field;
-        }
-        out += field;
-    }
-    return out;
-}
-
 LONG vprintf(CONST_STRPTR format, const void *arguments, Call &call)
 {
     if (call.injected() || !format)
@@ -568,13 +135,46 @@ LONG vprintf(CONST_STRPTR format, const void *arguments, Call &call)
 
 LONG ioErr()
 {
-    return running() ? machine().ioErr : 0;
+    return dos.ioErr;
 }
 
 void setIoErr(LONG error)
 {
-    if (running())
-        machine().ioErr = error;
+    dos.ioErr = error;
+}
+
+const std::string &commandLine()
+{
+    return dos.commandLine;
+}
+
+void setCommandLine(const std::string &line)
+{
+    dos.commandLine = line;
+}
+
+bool isParserObject(const struct RDArgs *rdargs)
+{
+    return held("dosobject", rdargs);
+}
+
+bool holdsParse(const struct RDArgs *rdargs)
+{
+    return dos.parses.count(rdargs) != 0;
+}
+
+void keepParse(struct RDArgs *rdargs, const std::vector<void *> &storage, bool ownRecord,
+               const std::string &call)
+{
+    dos.parses[rdargs] = storage;
+    if (ownRecord)
+        dos.ownRecords[rdargs] = true;
+    hold("args", rdargs, call);
+}
+
+Service &dosService()
+{
+    return dos;
 }
 
 } // namespace hosted

@@ -1,6 +1,13 @@
-/* exec: libraries and their main interfaces, memory, message ports and I/O requests. */
-#include "services.h"
+#include "exec.h"
 
+#include "input_device.h"
+#include "ledger.h"
+#include "memory.h"
+
+#include <exec/memory.h>
+#include <exec/nodes.h>
+
+#include <map>
 #include <string.h>
 
 namespace hosted
@@ -8,6 +15,56 @@ namespace hosted
 
 namespace
 {
+
+class Exec : public Service
+{
+  public:
+    /* exec.library and dos.library always; intuition.library and workbench.library as described. */
+    bool boot(const Description &d, const Channels &, std::string &) override
+    {
+        for (struct Library *&library : libraries)
+            library = nullptr;
+        allocatedByVec.clear();
+        signalsUsed = 0;
+        intuitionInterface = d.intuition.mainInterface;
+        workbenchInterface = d.workbench.mainInterface;
+        libraries[ExecLibraryIndex] = makeLibrary("exec.library", 53);
+        libraries[DosLibraryIndex] = makeLibrary("dos.library", 53);
+        bool fits = libraries[ExecLibraryIndex] && libraries[DosLibraryIndex];
+        if (d.intuition.present)
+            fits = fits &&
+                   (libraries[IntuitionLibraryIndex] = makeLibrary("intuition.library", d.intuition.version));
+        if (d.workbench.present)
+            fits = fits &&
+                   (libraries[WorkbenchLibraryIndex] = makeLibrary("workbench.library", d.workbench.version));
+        return fits;
+    }
+    void shutdown() override
+    {
+        for (struct Library *&library : libraries)
+            library = nullptr;
+        allocatedByVec.clear();
+    }
+
+    static struct Library *makeLibrary(const char *name, UWORD version)
+    {
+        auto *library = (struct Library *)allocateMemory(sizeof(struct Library), true);
+        char *copy = (char *)allocateMemory(strlen(name) + 1, true);
+        if (!library || !copy)
+            return nullptr;
+        strcpy(copy, name);
+        library->lib_Node.ln_Name = copy;
+        library->lib_Node.ln_Type = NT_LIBRARY;
+        library->lib_Version = version;
+        nameObject(library, "lib");
+        return library;
+    }
+
+    struct Library *libraries[4] = {};
+    bool intuitionInterface = true, workbenchInterface = true;
+    std::map<const void *, bool> allocatedByVec; /* memory blocks: AllocVec (true) or AllocMem */
+    UWORD signalsUsed = 0;                       /* the task's 16 signals for ports */
+} exec;
 
 APTR allocateTracked(ULONG size, bool clear, int fill, bool byVec, Call &call)
 {
@@ -19,7 +76,7 @@ APTR allocateTracked(ULONG size, bool clear, int fill, bool byVec, Call &call)
     if (fill > 0)
         memset(block, fill, size);
     freshName(block, "mem");
-    machine().allocatedByVec[block] = byVec;
+    exec.allocatedByVec[block] = byVec;
     hold("memory", block, call.text());
     return block;
 }
@@ -28,10 +85,9 @@ void freeTracked(APTR block, bool byVec, long size)
 {
     if (!block)
         return;
-    Machine &m = machine();
     const std::string what = std::string(byVec ? "FreeVec(" : "FreeMem(") + nameOf(block) + ")";
-    auto found = m.allocatedByVec.find(block);
-    if (found == m.allocatedByVec.end() || !held("memory", block))
+    auto found = exec.allocatedByVec.find(block);
+    if (found == exec.allocatedByVec.end() || !held("memory", block))
     {
         misuse(what + ": not a block that is allocated");
         return;
@@ -49,7 +105,7 @@ void freeTracked(APTR block, bool byVec, long size)
     }
     release("memory", block);
     releaseMemory(block);
-    m.allocatedByVec.erase(found);
+    exec.allocatedByVec.erase(found);
 }
 
 void newList(struct List *list)
@@ -63,7 +119,12 @@ void newList(struct List *list)
 
 bool isLibrary(const struct Library *library, LibraryIndex index)
 {
-    return library && machine().libraries[index] == library;
+    return library && exec.libraries[index] == library;
+}
+
+struct Library *library(LibraryIndex index)
+{
+    return exec.libraries[index];
 }
 
 /* OpenLibrary("intuition.library", 39): the library when it is present at that version or later, else none.
@@ -72,7 +133,7 @@ struct Library *openLibrary(CONST_STRPTR name, ULONG version, Call &call)
 {
     if (call.injected() || !name)
         return nullptr;
-    for (struct Library *library : machine().libraries)
+    for (struct Library *library : exec.libraries)
         if (library && strcmp(library->lib_Node.ln_Name, name) == 0)
         {
             if (library->lib_Version < version)
@@ -107,9 +168,8 @@ bool getInterface(struct Library *library, CONST_STRPTR name, ULONG version, con
         misuse("GetInterface(" + nameOf(library) + "): the library is not open");
         return false;
     }
-    const Description &d = machine().description;
-    if ((isLibrary(library, IntuitionLibraryIndex) && !d.intuition.mainInterface) ||
-        (isLibrary(library, WorkbenchLibraryIndex) && !d.workbench.mainInterface))
+    if ((isLibrary(library, IntuitionLibraryIndex) && !exec.intuitionInterface) ||
+        (isLibrary(library, WorkbenchLibraryIndex) && !exec.workbenchInterface))
         return false;
     nameObject(interface, "iface");
     hold("interface", interface, call.text());
@@ -150,20 +210,19 @@ void freeMem(APTR block, ULONG size)
 /* CreateMsgPort(): a port with one of the task's 16 signals, or none when no signal is free. */
 struct MsgPort *createMsgPort(Call &call)
 {
-    Machine &m = machine();
     int signal = -1;
     for (int bit = 16; bit < 32 && signal < 0; ++bit)
-        if (!(m.signalsUsed & (1u << (bit - 16))))
+        if (!(exec.signalsUsed & (1u << (bit - 16))))
             signal = bit;
     if (call.injected() || signal < 0)
         return nullptr;
     auto *port = (struct MsgPort *)allocateMemory(sizeof(struct MsgPort), true);
     if (!port)
         return nullptr;
-    m.signalsUsed |= (UWORD)(1u << (signal - 16));
+    exec.signalsUsed |= (UWORD)(1u << (signal - 16));
     port->mp_Node.ln_Type = NT_MSGPORT;
     port->mp_SigBit = (UBYTE)signal;
-    port->mp_SigTask = m.screen; /* any non-null task token; nothing reads it */
+    port->mp_SigTask = processRecord(); /* the task that made the port */
     newList(&port->mp_MsgList);
     freshName(port, "port");
     hold("port", port, call.text());
@@ -179,11 +238,10 @@ void deleteMsgPort(struct MsgPort *port)
         misuse("DeleteMsgPort(" + nameOf(port) + "): not a port that exists");
         return;
     }
-    for (const Hold &other : machine().holds)
-        if (other.live && other.kind == "ioreq" &&
-            ((const struct IORequest *)other.object)->io_Message.mn_ReplyPort == port)
-            misuse("DeleteMsgPort(" + nameOf(port) + "): " + nameOf(other.object) + " still replies to it");
-    machine().signalsUsed &= (UWORD) ~(1u << (port->mp_SigBit - 16));
+    for (const void *request : heldOf("ioreq"))
+        if (((const struct IORequest *)request)->io_Message.mn_ReplyPort == port)
+            misuse("DeleteMsgPort(" + nameOf(port) + "): " + nameOf(request) + " still replies to it");
+    exec.signalsUsed &= (UWORD) ~(1u << (port->mp_SigBit - 16));
     releaseMemory(port);
 }
 
@@ -220,6 +278,68 @@ void deleteIORequest(struct IORequest *request)
         return;
     }
     releaseMemory(request);
+}
+
+/* OpenDevice("input.device", 0, request, 0): 0, the request bound to the device; or IOERR_OPENFAIL,
+ * also in io_Error, with io_Device none. The machine has one device. */
+LONG openDevice(CONST_STRPTR name, ULONG unit, struct IORequest *request, ULONG flags, Call &call)
+{
+    if (!request || !held("ioreq", request))
+    {
+        misuse("OpenDevice(" + nameOf(request) + "): not a request that exists");
+        return IOERR_OPENFAIL;
+    }
+    if (held("device", request))
+    {
+        misuse("OpenDevice(" + nameOf(request) + "): the request is already open");
+        return IOERR_OPENFAIL;
+    }
+    const bool named = name && strcmp(name, "input.device") == 0;
+    const LONG error = call.injected() || !named ? IOERR_OPENFAIL : inputDeviceOpen(unit, request, flags);
+    if (error)
+    {
+        request->io_Device = nullptr;
+        request->io_Unit = nullptr;
+        request->io_Error = (BYTE)error;
+        return error;
+    }
+    hold("device", request, call.text());
+    return 0;
+}
+
+void closeDevice(struct IORequest *request)
+{
+    if (!request || !release("device", request))
+    {
+        misuse("CloseDevice(" + nameOf(request) + "): the device is not open on it");
+        return;
+    }
+    inputDeviceClose(request);
+    /* As on the platform, a closed request points nowhere, so that using it again shows. */
+    request->io_Device = (struct Device *)(uintptr_t)-1;
+    request->io_Unit = (struct Unit *)(uintptr_t)-1;
+}
+
+/* DoIO(request): hands the request to its device, waits for it, and returns io_Error. */
+LONG doIO(struct IORequest *request, Call &call)
+{
+    if (!request || !held("device", request))
+    {
+        misuse("DoIO(" + nameOf(request) + "): the device is not open on it");
+        return IOERR_NOCMD;
+    }
+    if (call.injected())
+    {
+        request->io_Error = IOERR_ABORTED;
+        return IOERR_ABORTED;
+    }
+    inputDeviceBeginIO(request);
+    return request->io_Error;
+}
+
+Service &execService()
+{
+    return exec;
 }
 
 } // namespace hosted

@@ -1,9 +1,10 @@
-/* The input stream and the simulated pointer. */
 #include "input_stream.h"
 
-#include <dlfcn.h>
-#include <stdlib.h>
-#include <unistd.h>
+#include "input_backend.h"
+#include "trace.h"
+#include "x11/x11_module.h"
+
+#include <memory>
 
 namespace hosted
 {
@@ -15,9 +16,8 @@ namespace
 class SimulatedBackend : public InputBackend
 {
   public:
-    explicit SimulatedBackend(Machine &machine)
-        : width_(machine.description.screenWidth), height_(machine.description.screenHeight),
-          x_(machine.description.pointerX), y_(machine.description.pointerY)
+    SimulatedBackend(const Description &d)
+        : width_(d.screenWidth), height_(d.screenHeight), x_(d.pointerX), y_(d.pointerY)
     {
     }
     const char *name() const override { return "simulated"; }
@@ -52,77 +52,63 @@ class SimulatedBackend : public InputBackend
     WORD width_, height_, x_, y_;
 };
 
+class InputStream : public Service
+{
+  public:
+    bool boot(const Description &description, const Channels &, std::string &error) override
+    {
+        if (description.display == "x11")
+            backend = loadX11Backend(error);
+        else
+            backend = std::make_unique<SimulatedBackend>(description);
+        if (!backend)
+            return false;
+        pointerKnown = backend->position(pointerX, pointerY);
+        leftDown = false;
+        follower = nullptr;
+        return true;
+    }
+
+    /* Where the pointer ended and the left button's state. */
+    void shutdown() override
+    {
+        traceState("pointer " + pointerText());
+        traceState(leftDown ? "button down" : "button up");
+        backend.reset();
+        follower = nullptr;
+    }
+
+    std::string pointerText() const
+    {
+        return pointerKnown ? std::to_string(pointerX) + "," + std::to_string(pointerY) : "unread";
+    }
+
+    void moved()
+    {
+        if (!backend->position(pointerX, pointerY))
+            backend->pointer(pointerX, pointerY);
+        pointerKnown = true;
+        if (follower)
+            follower(pointerX, pointerY);
+    }
+
+    std::unique_ptr<InputBackend> backend;
+    WORD pointerX = 0, pointerY = 0;
+    bool pointerKnown = false; /* a real display's pointer is read only when needed */
+    bool leftDown = false;
+    std::function<void(WORD, WORD)> follower;
+} stream;
+
 } // namespace
 
-std::unique_ptr<InputBackend> makeSimulatedBackend(Machine &machine)
+void enterEvent(const struct InputEvent &event, const struct IEPointerPixel *pixel, bool onScreen)
 {
-    return std::make_unique<SimulatedBackend>(machine);
-}
-
-namespace
-{
-
-/* Where the X11 module is: MIVORA_X11_MODULE, else lib/ beside the program's folder, else where it was
- * built (none when this build has no X libraries). */
-std::string x11ModulePath()
-{
-    const char *path = getenv("MIVORA_X11_MODULE");
-    if (path && *path)
-        return path;
-    char program[4096];
-    const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
-    if (length > 0)
-    {
-        std::string beside(program, (size_t)length);
-        beside = beside.substr(0, beside.rfind('/')) + "/../lib/mivora_x11.so";
-        if (access(beside.c_str(), R_OK) == 0)
-            return beside;
-    }
-    return MIVORA_X11_MODULE_PATH;
-}
-
-} // namespace
-
-/* Only a machine that asks for display=x11 loads the X11 module, and with it the X libraries. */
-std::unique_ptr<InputBackend> makeX11Backend(std::string &error)
-{
-    typedef InputBackend *(*Factory)(char *error, size_t size);
-    /* Lazy binding: the X libraries' calls are resolved as they are made, as for a program linked with them.
-     */
-    const std::string path = x11ModulePath();
-    if (path.empty())
-    {
-        error = "display=x11: this build has no X11 module (it was built without the X libraries)";
-        return nullptr;
-    }
-    void *module = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
-    if (!module)
-    {
-        error = std::string("display=x11: cannot load the X11 module: ") + dlerror();
-        return nullptr;
-    }
-    auto factory = (Factory)dlsym(module, "mivora_make_x11_backend");
-    if (!factory)
-    {
-        error = "display=x11: the X11 module has no backend";
-        return nullptr;
-    }
-    char problem[256] = "";
-    InputBackend *backend = factory(problem, sizeof problem);
-    if (!backend)
-        error = problem;
-    return std::unique_ptr<InputBackend>(backend);
-}
-
-void enterEvent(const struct InputEvent &event, const struct IEPointerPixel *pixel)
-{
-    Machine &m = machine();
-    InputBackend &backend = *m.backend;
+    InputBackend &backend = *stream.backend;
     bool moved = false;
     if (pixel)
     {
         /* A position on a screen the machine does not have places nothing. */
-        if (pixel->iepp_Screen == m.screen)
+        if (onScreen)
         {
             backend.moveTo(pixel->iepp_Position.X, pixel->iepp_Position.Y);
             moved = true;
@@ -145,16 +131,51 @@ void enterEvent(const struct InputEvent &event, const struct IEPointerPixel *pix
             static const int buttons[] = {1, 3, 2};
             backend.button(buttons[button - IECODE_LBUTTON], down);
             if (button == IECODE_LBUTTON)
-                m.leftButtonDown = down;
+                stream.leftDown = down;
         }
     }
-    if (!moved)
-        return;
-    if (!backend.position(m.pointerX, m.pointerY))
-        backend.pointer(m.pointerX, m.pointerY);
-    m.pointerKnown = true;
-    m.screen->MouseX = m.pointerX;
-    m.screen->MouseY = m.pointerY;
+    if (moved)
+        stream.moved();
+}
+
+void inputScreenSize(WORD &width, WORD &height)
+{
+    stream.backend->screenSize(width, height);
+}
+
+void readPointer(WORD &x, WORD &y)
+{
+    stream.backend->pointer(stream.pointerX, stream.pointerY);
+    stream.pointerKnown = true;
+    x = stream.pointerX;
+    y = stream.pointerY;
+}
+
+bool knownPointer(WORD &x, WORD &y)
+{
+    x = stream.pointerX;
+    y = stream.pointerY;
+    return stream.pointerKnown;
+}
+
+bool leftButtonDown()
+{
+    return stream.leftDown;
+}
+
+const char *backendName()
+{
+    return stream.backend->name();
+}
+
+void followPointer(const std::function<void(WORD x, WORD y)> &follower)
+{
+    stream.follower = follower;
+}
+
+Service &inputStreamService()
+{
+    return stream;
 }
 
 } // namespace hosted

@@ -1,23 +1,37 @@
-/* The machine's input stream: every event that input.device accepts enters it here, and here only.
- * A backend takes the events to a pointer: the simulated one (default), or a real display server. */
+/* The machine's input stream: every event input.device accepts enters it here, and here only. It keeps
+ * the pointer and the left button, and takes the events to a backend: the simulated pointer (default),
+ * or a real display server (display=x11). */
 #ifndef MIVORA_HOSTED_INPUT_STREAM_H
 #define MIVORA_HOSTED_INPUT_STREAM_H
 
-#include "input_backend.h"
-#include "machine.h"
+#include "service.h"
 
-#include <memory>
+#include <exec/types.h>
+#include <devices/inputevent.h>
+
+#include <functional>
 #include <string>
 
 namespace hosted
 {
 
-std::unique_ptr<InputBackend> makeSimulatedBackend(Machine &machine);
-/* The X11 backend lives in a module loaded only when asked for; false and a line in `error` without it. */
-std::unique_ptr<InputBackend> makeX11Backend(std::string &error);
+/* Enters one event: a pointer-position event places the pointer at `pixel` (when `onScreen`, the
+ * position names the machine's screen); a raw mouse event moves it (relative movements only) and
+ * presses or releases a button. */
+void enterEvent(const struct InputEvent &event, const struct IEPointerPixel *pixel, bool onScreen);
 
-/* Enters one event. A pointer-position event names its screen and position through `pixel`. */
-void enterEvent(const struct InputEvent &event, const struct IEPointerPixel *pixel);
+/* The screen the pointer lives on, as the backend has it. */
+void inputScreenSize(WORD &width, WORD &height);
+/* Reads where the pointer is now, from the pointer itself. */
+void readPointer(WORD &x, WORD &y);
+/* Where the pointer is after the events delivered, when that is known without asking; false when not. */
+bool knownPointer(WORD &x, WORD &y);
+bool leftButtonDown();
+const char *backendName();
+/* Called with the pointer's position whenever an event has moved it (Intuition follows it). */
+void followPointer(const std::function<void(WORD x, WORD y)> &follower);
+
+Service &inputStreamService();
 
 } // namespace hosted
 

@@ -1,6 +1,8 @@
-/* intuition: the default public screen and its locks. */
+#include "intuition.h"
+
 #include "input_stream.h"
-#include "services.h"
+#include "ledger.h"
+#include "memory.h"
 
 #include <string.h>
 #include <strings.h>
@@ -8,33 +10,101 @@
 namespace hosted
 {
 
+namespace
+{
+
+class Intuition : public Service
+{
+  public:
+    /* The screen has the backend's size and shows the pointer where it is. */
+    bool boot(const Description &d, const Channels &, std::string &) override
+    {
+        record = (struct Screen *)allocateMemory(sizeof(struct Screen), true);
+        name = (char *)allocateMemory(d.pubScreenName.size() + 1, true);
+        if (!record || !name)
+            return false;
+        isPublic = d.pubScreen;
+        WORD width = d.screenWidth, height = d.screenHeight;
+        inputScreenSize(width, height);
+        record->Width = width;
+        record->Height = height;
+        strcpy(name, d.pubScreenName.c_str());
+        record->Title = (UBYTE *)name;
+        record->DefaultTitle = (UBYTE *)name;
+        nameObject(record, "screen");
+        WORD x, y;
+        knownPointer(x, y);
+        follow(x, y);
+        followPointer([this](WORD x, WORD y) { follow(x, y); });
+        return true;
+    }
+    void shutdown() override
+    {
+        record = nullptr;
+        name = nullptr;
+    }
+
+    void follow(WORD x, WORD y)
+    {
+        record->MouseX = x;
+        record->MouseY = y;
+    }
+
+    struct Screen *record = nullptr;
+    char *name = nullptr;
+    bool isPublic = true;
+} intuition;
+
+} // namespace
+
 /* LockPubScreen(NULL): the default public screen, locked, with MouseX and MouseY where the pointer is
  * now; none when there is no public screen (or none of that name). */
 struct Screen *lockPubScreen(CONST_STRPTR name, Call &call)
 {
-    Machine &m = machine();
-    if (call.injected() || !m.description.pubScreen)
+    if (call.injected() || !intuition.isPublic)
         return nullptr;
-    if (name && strcasecmp(name, m.screenName) != 0)
+    if (name && strcasecmp(name, intuition.name) != 0)
         return nullptr;
-    m.backend->pointer(m.pointerX, m.pointerY);
-    m.pointerKnown = true;
-    m.screen->MouseX = m.pointerX;
-    m.screen->MouseY = m.pointerY;
-    hold("screenlock", m.screen, call.text());
-    return m.screen;
+    WORD x, y;
+    readPointer(x, y);
+    intuition.follow(x, y);
+    hold("screenlock", intuition.record, call.text());
+    return intuition.record;
 }
 
+/* UnlockPubScreen(NULL, screen): the platform unlocks by the pointer when one is given. */
 void unlockPubScreen(CONST_STRPTR name, struct Screen *screen)
 {
-    (void)name; /* the platform unlocks by the pointer when one is given */
+    (void)name;
     if (!screen)
         return;
     if (!release("screenlock", screen))
-    {
         misuse("UnlockPubScreen(" + nameOf(screen) + "): the screen is not locked");
-        return;
-    }
+}
+
+bool isScreen(const struct Screen *screen)
+{
+    return screen && screen == intuition.record;
+}
+
+const struct Screen *screen()
+{
+    return intuition.record;
+}
+
+const char *screenName()
+{
+    return intuition.name;
+}
+
+bool screenIsPublic()
+{
+    return intuition.isPublic;
+}
+
+Service &intuitionService()
+{
+    return intuition;
 }
 
 } // namespace hosted

@@ -13,15 +13,17 @@ namespace hosted
 namespace
 {
 
-/* The region: a guard, the process's stack, then the arena. */
-constexpr size_t guardSize = 64u << 10;
+/* The region: a guard, the process's own record, the process's stack, then the arena. */
+constexpr size_t guardSize = 60u << 10;
+constexpr size_t processRecordSize = 4u << 10;
 constexpr size_t stackSize = 8u << 20;
 constexpr size_t arenaSize = 64u << 20;
-constexpr size_t regionSize = guardSize + stackSize + arenaSize;
+constexpr size_t regionSize = guardSize + processRecordSize + stackSize + arenaSize;
 constexpr size_t granule = 16;
 constexpr size_t redZone = 16;
 
 unsigned char *regionBase = nullptr;
+unsigned char *processBase = nullptr;
 unsigned char *stackBase = nullptr;
 unsigned char *arenaBase = nullptr;
 
@@ -102,7 +104,8 @@ bool mapRegion(std::string &error)
     }
     regionBase = (unsigned char *)got;
     mprotect(regionBase, guardSize, PROT_NONE);
-    stackBase = regionBase + guardSize;
+    processBase = regionBase + guardSize;
+    stackBase = processBase + processRecordSize;
     arenaBase = stackBase + stackSize;
     registerStack(stackBase, stackSize);
     return true;
@@ -117,6 +120,7 @@ bool resetMemory(std::string &error)
     unpoison(arenaBase, arenaSize);
     memset(arenaBase, 0, highWater);
     poison(arenaBase, arenaSize);
+    memset(processBase, 0, processRecordSize);
     highWater = 0;
     liveBlocks.clear();
     freeByOffset.clear();
@@ -193,6 +197,11 @@ LONG addressWord(const void *address)
 {
     /* Every address the machine hands out lies in its region, below 2 GiB. */
     return (LONG)(uintptr_t)address;
+}
+
+void *processRecord()
+{
+    return processBase;
 }
 
 void processStack(void *&bottom, size_t &size)

@@ -1,7 +1,7 @@
 /* The machine's memory: one region below 2 GiB (the platform's addresses are 32 bits, and programs keep
  * them in LONGs), at a fixed address where the host allows it, so that addresses, and the bytes of the
- * records that hold them, are the same from run to run. It holds the process's stack and the arena from
- * which every block the machine hands out comes. */
+ * records that hold them, are the same from run to run. It holds the process's record and stack, and the
+ * arena from which every block the machine hands out comes. The only calls to map host memory are here. */
 #ifndef MIVORA_HOSTED_MEMORY_H
 #define MIVORA_HOSTED_MEMORY_H
 
@@ -33,6 +33,8 @@ size_t arenaFree();
 
 /* An address the machine handed out, as the 32-bit value a program keeps it in. */
 LONG addressWord(const void *address);
+/* The process's own record (4 KiB, cleared at each reset), where exec keeps what stands for its task. */
+void *processRecord();
 /* The process's stack: its lowest address and its size. */
 void processStack(void *&bottom, size_t &size);
 

@@ -1,10 +1,10 @@
 /* The start-up that the C library runs before a program's main: it boots the machine from its
- * description, gives the process its command line and its exec and dos handles, calls main once and
- * shuts the machine down. Each build adds what its own start-up opens. */
+ * description, gives the process its command line and its exec and dos handles, calls main once on the
+ * process's own stack, and shuts the machine down. Each build adds what its own start-up opens. */
 #ifndef MIVORA_HOSTED_STARTUP_H
 #define MIVORA_HOSTED_STARTUP_H
 
-#include "machine.h"
+#include "sinks.h"
 
 #include <functional>
 #include <string>
@@ -30,14 +30,15 @@ struct RunOptions
     std::string machine;            /* the description, as in MIVORA_MACHINE */
     std::vector<std::string> words; /* the command's argument words, as the host shell gives them */
     Channels channels;
-    std::function<void(Machine &)> setup; /* called after boot, before main (tests) */
+    std::function<void()> setup; /* called after boot, before main (tests) */
 };
 
 /* The platform's command line for host argument words: joined with blanks, a word that is empty or holds
  * a blank, a tab, a line feed or a double quote quoted the platform's way, and a line feed at the end. */
 std::string commandLineOf(const std::vector<std::string> &words);
 
-/* One run; returns the return code for the host shell (main's, or 20 when the run ends before main). */
+/* One run; returns the return code for the host shell: main's, or 20 when the run ends before main or
+ * the trace or the journal was lost. */
 int start(const Personality &personality, ProgramMain program, const RunOptions &options);
 
 /* One run of a host process: the description and channels from MIVORA_MACHINE, MIVORA_TRACE, MIVORA_EVENTS.

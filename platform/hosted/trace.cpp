@@ -1,130 +1,89 @@
 #include "trace.h"
 
-#include <stdio.h>
-
 namespace hosted
 {
 
 namespace
 {
 
-void escape(unsigned char c, bool quote, std::string &out)
+struct TraceState
 {
-    if (c == '\n')
-        out += "\\n";
-    else if ((quote && c == '"') || c == '\\')
-        out += std::string("\\") + (char)c;
-    else if (c < 0x20 || c >= 0x7F)
-    {
-        char code[8];
-        snprintf(code, sizeof code, "\\x%02x", c);
-        out += code;
-    }
-    else
-        out += (char)c;
-}
+    const Channels *channels = nullptr;
+    std::vector<FaultSpec> faults;
+    bool armed = false;
+    unsigned callCounts[(int)Entry::Count] = {};
+    unsigned depth = 0;
+    std::vector<std::string> nestedLines;
+    unsigned misuses = 0;
+} state;
 
 } // namespace
 
-std::string quoted(const char *text, size_t limit)
+void attachTrace(const Channels &channels, const std::vector<FaultSpec> &faults)
 {
-    if (!text)
-        return "NULL";
-    std::string out = "\"";
-    for (const unsigned char *c = (const unsigned char *)text; *c; ++c)
-    {
-        escape(*c, true, out);
-        if (out.size() > limit)
-        {
-            out += "...";
-            break;
-        }
-    }
-    return out + "\"";
+    state = TraceState();
+    state.channels = &channels;
+    state.faults = faults;
 }
 
-std::string escaped(const std::string &text)
+void detachTrace()
 {
-    std::string out;
-    for (unsigned char c : text)
-        escape(c, false, out);
-    return out;
+    state = TraceState();
 }
 
-std::string decimal(long long value)
+bool tracing()
 {
-    return std::to_string(value);
+    return state.channels && state.channels->trace.enabled();
 }
 
-std::string hex(unsigned long long value, int digits)
+void armFaults(bool armed)
 {
-    char text[32];
-    snprintf(text, sizeof text, "0x%0*llX", digits, value);
-    return text;
+    state.armed = armed;
 }
 
-std::string memoryFlags(ULONG flags)
+void traceState(const std::string &line)
 {
-    static const struct
-    {
-        ULONG flag;
-        const char *name;
-    } known[] = {{MEMF_PUBLIC, "MEMF_PUBLIC"},
-                 {MEMF_PRIVATE, "MEMF_PRIVATE"},
-                 {MEMF_SHARED, "MEMF_SHARED"},
-                 {MEMF_CLEAR, "MEMF_CLEAR"}};
-    if (flags == 0)
-        return "MEMF_ANY";
-    std::string out;
-    ULONG rest = flags;
-    for (const auto &entry : known)
-        if (rest & entry.flag)
-        {
-            out += (out.empty() ? "" : "|") + std::string(entry.name);
-            rest &= ~entry.flag;
-        }
-    if (rest)
-        out += (out.empty() ? "" : "|") + hex(rest);
-    return out;
+    if (tracing())
+        state.channels->trace.write("# " + line + "\n");
 }
 
-std::string tagList(const struct TagItem *tags, const TagName *names, size_t count)
+void journal(const std::string &line)
 {
-    if (!tags)
-        return "NULL";
-    std::string out;
-    for (int i = 0; i < 64; ++i, ++tags)
-    {
-        if (tags->ti_Tag == TAG_END)
-            return out + "TAG_END";
-        const TagName *known = nullptr;
-        for (size_t n = 0; n < count; ++n)
-            if (names[n].tag == tags->ti_Tag)
-                known = &names[n];
-        const Shown shown = known ? known->shown : Shown::Hex;
-        out += known ? known->name : hex(tags->ti_Tag);
-        out += ", ";
-        switch (shown)
-        {
-        case Shown::Number:
-            out += decimal((LONG)tags->ti_Data);
-            break;
-        case Shown::Hex:
-            out += hex(tags->ti_Data);
-            break;
-        case Shown::Flags:
-            out += memoryFlags((ULONG)tags->ti_Data);
-            break;
-        case Shown::Object:
-            out += nameOf((const void *)(uintptr_t)tags->ti_Data);
-            break;
-        case Shown::Boolean:
-            out += tags->ti_Data ? "TRUE" : "FALSE";
-            break;
-        }
-        out += ", ";
-    }
-    return out + "...";
+    if (state.channels && state.channels->events.enabled())
+        state.channels->events.write(line + "\n");
+}
+
+void errorLine(const std::string &line)
+{
+    if (state.channels)
+        state.channels->error.write(line + "\n");
+}
+
+void traceCallback(const std::string &line)
+{
+    if (tracing())
+        state.nestedLines.push_back(std::string(2 * state.depth, ' ') + line);
+}
+
+void misuse(const std::string &what)
+{
+    ++state.misuses;
+    errorLine("misuse: " + what);
+    traceState("misuse: " + what);
+}
+
+unsigned misuses()
+{
+    return state.misuses;
+}
+
+bool reportLostOutputs()
+{
+    if (!state.channels)
+        return false;
+    const bool traceLost = state.channels->trace.reportFailure(state.channels->error);
+    const bool eventsLost = state.channels->events.reportFailure(state.channels->error);
+    return traceLost || eventsLost;
 }
 
 Call::Call(Entry entry, std::initializer_list<std::string> arguments)
@@ -138,15 +97,15 @@ Call::Call(Entry entry, std::initializer_list<std::string> arguments)
         first = false;
     }
     text_ += ")";
-    if (!running())
+    if (!state.channels)
         return;
-    Machine &m = machine();
-    const unsigned count = m.faultsArmed ? ++m.callCounts[(int)entry] : 0;
-    if (m.faultsArmed)
-        for (const FaultSpec &fault : m.description.faults)
+    counted_ = true;
+    const unsigned count = state.armed ? ++state.callCounts[(int)entry] : 0;
+    if (state.armed)
+        for (const FaultSpec &fault : state.faults)
             if (fault.entry == entry && fault.nth == count)
                 injected_ = true;
-    ++m.depth;
+    ++state.depth;
 }
 
 Call::~Call()
@@ -157,31 +116,30 @@ Call::~Call()
 
 void Call::finish(const std::string &result)
 {
-    if (finished_ || !running())
+    if (finished_ || !counted_ || !state.channels)
         return;
     finished_ = true;
-    Machine &m = machine();
-    std::string line(2 * (m.depth - 1), ' ');
+    std::string line(2 * (state.depth - 1), ' ');
     line += text_;
     if (!result.empty())
         line += " -> " + result;
     if (injected_)
         line += " [fault injected]";
-    --m.depth;
-    if (m.depth > 0)
+    --state.depth;
+    if (state.depth > 0)
     {
         /* Written after the call it was made within. */
-        m.nestedLines.push_back(line);
+        state.nestedLines.push_back(line);
         return;
     }
-    if (m.channels.trace.enabled())
+    if (tracing())
     {
         std::string all = line + "\n";
-        for (const std::string &nested : m.nestedLines)
+        for (const std::string &nested : state.nestedLines)
             all += nested + "\n";
-        m.channels.trace.write(all);
+        state.channels->trace.write(all);
     }
-    m.nestedLines.clear();
+    state.nestedLines.clear();
 }
 
 } // namespace hosted

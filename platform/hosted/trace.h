@@ -1,41 +1,48 @@
-/* One platform call as the trace sees it: `Name(arguments) -> result`. A call made while another is
- * running (a hook called by Workbench) is written under it, indented. */
+/* The machine's lines. The trace: one line per platform call, `Name(arguments) -> result`, a call made
+ * within another (a hook Workbench calls) written under it, indented, and the machine's state lines,
+ * `# ...`. The journal: one line per event input.device received. Lines on standard error: misuse and
+ * leaks. A run attaches the machine's channels and the description's faults here for its length. */
 #ifndef MIVORA_HOSTED_TRACE_H
 #define MIVORA_HOSTED_TRACE_H
 
-#include "machine.h"
+#include "description.h"
+#include "entries.h"
+#include "format.h"
+#include "names.h"
+#include "sinks.h"
+
+#include <exec/types.h>
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace hosted
 {
 
-/* "text" with what is not printable escaped (\n, \xNN, \", \\), cut at `limit` characters with "...". */
-std::string quoted(const char *text, size_t limit = 200);
-/* The same escapes without the quotes, nothing cut: for names in the machine's state lines. */
-std::string escaped(const std::string &text);
-std::string decimal(long long value);
-std::string hex(unsigned long long value, int digits = 0);
-std::string memoryFlags(ULONG flags);
-/* How a tag's value is shown in a tag list. */
-enum class Shown
-{
-    Number,
-    Hex,
-    Flags,
-    Object,
-    Boolean
-};
-struct TagName
-{
-    Tag tag;
-    const char *name;
-    Shown shown;
-};
-/* `AVT_Type, MEMF_SHARED, TAG_END`: the tags that `names` knows by name, the others in hex. */
-std::string tagList(const struct TagItem *tags, const TagName *names = nullptr, size_t count = 0);
+void attachTrace(const Channels &channels, const std::vector<FaultSpec> &faults);
+void detachTrace();
+/* Whether a trace is being kept: what is written only for it need not be made otherwise. */
+bool tracing();
+/* The start-up's own calls are traced but never failed: faults count from main on. */
+void armFaults(bool armed);
 
+void traceState(const std::string &line);
+void journal(const std::string &line);
+void errorLine(const std::string &line);
+/* The line of a call the system makes into the program (a hook), under the call it is made within. */
+void traceCallback(const std::string &line);
+
+/* A call the platform would not survive (a foreign block freed, a device not open): one line on
+ * standard error and in the trace, and counted. */
+void misuse(const std::string &what);
+unsigned misuses();
+
+/* Writes the line for the trace or the journal if it failed; true when either did. */
+bool reportLostOutputs();
+
+/* One platform call: made by a binding, it decides whether the description fails it, and writes its
+ * line when it returns. */
 class Call
 {
   public:
@@ -70,6 +77,7 @@ class Call
     void finish(const std::string &result);
     std::string text_;
     bool injected_ = false;
+    bool counted_ = false;
     bool finished_ = false;
 };
 

@@ -1,16 +1,68 @@
-/* workbench: the selected-icon list (WorkbenchControl) and selection changes through a hook
- * (ChangeWorkbenchSelection), over the machine's model of windows and icons. */
-#include "services.h"
-#include "workbench_model.h"
+#include "workbench.h"
 
+#include "dos.h"
+#include "ledger.h"
+#include "memory.h"
+#include "test_seams.h"
+
+#include <dos/dos.h>
+#include <exec/lists.h>
+#include <workbench/workbench.h>
+
+#include <map>
 #include <string.h>
-#include <strings.h>
+#include <unordered_map>
 
 namespace hosted
 {
 
 namespace
 {
+
+struct Icon
+{
+    std::string path; /* the full path name */
+    bool selected;
+    size_t window; /* 0: the root window */
+    /* Workbench's own copies of the names a hook is shown, in machine memory. */
+    char *fullName;
+    char *baseName;
+    UWORD type;
+};
+
+struct DrawerWindow
+{
+    std::string drawer; /* empty for the root window */
+    struct Window *record;
+    std::vector<size_t> icons; /* in description order */
+};
+
+class Workbench : public Service
+{
+  public:
+    bool boot(const Description &description, const Channels &, std::string &) override;
+    /* The icons still selected. */
+    void shutdown() override
+    {
+        for (const Icon &icon : icons)
+            if (icon.selected)
+                traceState("selected " + escaped(icon.path));
+        clear();
+    }
+    void clear()
+    {
+        windows.clear();
+        icons.clear();
+        windowByDrawer.clear();
+        lists.clear();
+    }
+    long addWindow(const std::string &drawer);
+
+    std::vector<DrawerWindow> windows;
+    std::vector<Icon> icons;                                  /* in description order */
+    std::unordered_map<std::string, size_t> windowByDrawer;   /* drawer, in lower case */
+    std::map<const struct List *, std::vector<void *>> lists; /* handed out, with their memory */
+} workbench;
 
 /* The process's current directory, which an empty drawer name stands for. */
 const char *const currentDirectory = "SYS:";
@@ -41,10 +93,10 @@ std::string drawerKey(const std::string &drawer)
     return key;
 }
 
-long findWindow(const WorkbenchModel &model, const std::string &drawer)
+long findWindow(const std::string &drawer)
 {
-    auto found = model.windowByDrawer.find(drawerKey(drawer));
-    return found == model.windowByDrawer.end() ? -1 : (long)found->second;
+    auto found = workbench.windowByDrawer.find(drawerKey(drawer));
+    return found == workbench.windowByDrawer.end() ? -1 : (long)found->second;
 }
 
 /* The list could not be made whole: nothing is handed out, the platform's way. */
@@ -84,63 +136,65 @@ std::string drawerOf(const std::string &path)
     return path.substr(0, cut);
 }
 
-bool bootWorkbench(Machine &m)
+long Workbench::addWindow(const std::string &drawer)
 {
-    auto *model = new WorkbenchModel;
-    m.workbench = model;
-    auto addWindow = [model](const std::string &drawer) -> long
-    {
-        auto *record = (struct Window *)allocateMemory(64, true);
-        if (!record)
-            return -1;
-        nameObject(record, "window");
-        model->windows.push_back({drawer, record, {}});
-        if (!drawer.empty())
-            model->windowByDrawer[drawerKey(drawer)] = model->windows.size() - 1;
-        return (long)model->windows.size() - 1;
-    };
+    auto *record = (struct Window *)allocateMemory(64, true);
+    if (!record)
+        return -1;
+    nameObject(record, "window");
+    windows.push_back({drawer, record, {}});
+    if (!drawer.empty())
+        windowByDrawer[drawerKey(drawer)] = windows.size() - 1;
+    return (long)windows.size() - 1;
+}
+
+/* A drawer window is open when it holds an icon. */
+bool Workbench::boot(const Description &description, const Channels &, std::string &)
+{
+    clear();
     if (addWindow("") < 0)
         return false;
-    model->icons.reserve(m.description.icons.size());
-    for (const IconSpec &icon : m.description.icons)
+    icons.reserve(description.icons.size());
+    for (const IconSpec &icon : description.icons)
     {
         const std::string drawer = drawerOf(icon.path);
-        long window = drawer.empty() ? 0 : findWindow(*model, drawer);
+        long window = drawer.empty() ? 0 : findWindow(drawer);
         if (window < 0)
             window = addWindow(drawer);
         char *fullName = copyString(icon.path), *shortName = copyString(baseName(icon.path));
         if (window < 0 || !fullName || !shortName)
             return false;
         const UWORD type = drawer.empty() && icon.path.back() == ':' ? WBDISK : WBPROJECT;
-        model->windows[(size_t)window].icons.push_back(model->icons.size());
-        model->icons.push_back({icon.path, icon.selected, (size_t)window, fullName, shortName, type});
+        windows[(size_t)window].icons.push_back(icons.size());
+        icons.push_back({icon.path, icon.selected, (size_t)window, fullName, shortName, type});
     }
     return true;
 }
 
-void shutdownWorkbench(Machine &m)
+std::vector<std::string> selectedIcons()
 {
-    if (!m.workbench)
-        return;
-    for (const WorkbenchIcon &icon : m.workbench->icons)
+    std::vector<std::string> selected;
+    for (const Icon &icon : workbench.icons)
         if (icon.selected)
-            traceState("selected " + escaped(icon.path));
-    delete m.workbench;
-    m.workbench = nullptr;
+            selected.push_back(icon.path);
+    return selected;
+}
+
+Service &workbenchService()
+{
+    return workbench;
 }
 
 /* WorkbenchControl(NULL, tags): WBCTRLA_GetSelectedIconList stores a List with one Node per selected
  * icon (ln_Name its full path name), Workbench's until WBCTRLA_FreeSelectedIconList hands it back. */
 BOOL workbenchControl(CONST_STRPTR name, const struct TagItem *tags, Call &call)
 {
-    Machine &m = machine();
-    WorkbenchModel &model = *m.workbench;
     if (call.injected())
     {
         setIoErr(ERROR_NO_FREE_STORE);
         return FALSE;
     }
-    if (name && findWindow(model, name) < 0)
+    if (name && findWindow(name) < 0)
     {
         setIoErr(ERROR_OBJECT_NOT_FOUND);
         return FALSE;
@@ -152,7 +206,7 @@ BOOL workbenchControl(CONST_STRPTR name, const struct TagItem *tags, Call &call)
             auto **variable = (struct List **)(uintptr_t)tags[i].ti_Data;
             if (!variable)
                 continue;
-            if (model.listAsNone)
+            if (testSeams().noSelectedIconList)
             {
                 *variable = nullptr;
                 continue;
@@ -164,7 +218,7 @@ BOOL workbenchControl(CONST_STRPTR name, const struct TagItem *tags, Call &call)
             blocks.push_back(list);
             list->lh_Head = (struct Node *)&list->lh_Tail;
             list->lh_TailPred = (struct Node *)&list->lh_Head;
-            for (const WorkbenchIcon &icon : model.icons)
+            for (const Icon &icon : workbench.icons)
             {
                 if (!icon.selected)
                     continue;
@@ -182,24 +236,24 @@ BOOL workbenchControl(CONST_STRPTR name, const struct TagItem *tags, Call &call)
                 list->lh_TailPred = node;
             }
             freshName(list, "iconlist");
-            model.lists[list] = blocks;
+            workbench.lists[list] = blocks;
             hold("iconlist", list, call.text());
             *variable = list;
         }
         else if (tags[i].ti_Tag == WBCTRLA_FreeSelectedIconList)
         {
             auto *list = (struct List *)(uintptr_t)tags[i].ti_Data;
-            auto found = model.lists.find(list);
+            auto found = workbench.lists.find(list);
             if (!list)
                 continue;
-            if (found == model.lists.end() || !release("iconlist", list))
+            if (found == workbench.lists.end() || !release("iconlist", list))
             {
                 misuse("WorkbenchControl: " + nameOf(list) + " is not a list that Workbench handed out");
                 continue;
             }
             for (void *block : found->second)
                 releaseMemory(block);
-            model.lists.erase(found);
+            workbench.lists.erase(found);
         }
         /* WBCTRLA_AllowLoneIcons and the tags the model does not know change nothing here. */
     }
@@ -211,8 +265,6 @@ BOOL workbenchControl(CONST_STRPTR name, const struct TagItem *tags, Call &call)
  * 1 select, 2 leave, 3 leave and stop. False, with IoErr, when the window is not open. */
 BOOL changeWorkbenchSelection(CONST_STRPTR name, struct Hook *hook, const struct TagItem *tags, Call &call)
 {
-    Machine &m = machine();
-    WorkbenchModel &model = *m.workbench;
     if (call.injected())
     {
         setIoErr(ERROR_OBJECT_IN_USE);
@@ -225,7 +277,7 @@ BOOL changeWorkbenchSelection(CONST_STRPTR name, struct Hook *hook, const struct
     }
     long window = 0;
     if (name)
-        window = findWindow(model, *name ? name : currentDirectory);
+        window = findWindow(*name ? name : currentDirectory);
     if (window < 0)
     {
         setIoErr(ERROR_OBJECT_NOT_FOUND);
@@ -236,11 +288,11 @@ BOOL changeWorkbenchSelection(CONST_STRPTR name, struct Hook *hook, const struct
         if (tags[i].ti_Tag == WBSELA_GetFullName)
             fullPath = tags[i].ti_Data != 0;
 
-    const bool tracing = m.channels.trace.enabled();
+    const bool traced = tracing();
     WORD slot = 0;
-    for (size_t index : model.windows[(size_t)window].icons)
+    for (size_t index : workbench.windows[(size_t)window].icons)
     {
-        WorkbenchIcon &icon = model.icons[index];
+        Icon &icon = workbench.icons[index];
         struct IconSelectMsg message;
         memset(&message, 0, sizeof message);
         message.ism_Length = sizeof message;
@@ -249,8 +301,8 @@ BOOL changeWorkbenchSelection(CONST_STRPTR name, struct Hook *hook, const struct
         message.ism_Type = icon.type;
         message.ism_Selected = icon.selected ? TRUE : FALSE;
         message.ism_Tags = (struct TagItem *)tags;
-        message.ism_DrawerWindow = model.windows[(size_t)window].record;
-        message.ism_ParentWindow = model.windows[0].record;
+        message.ism_DrawerWindow = workbench.windows[(size_t)window].record;
+        message.ism_ParentWindow = workbench.windows[0].record;
         message.ism_Left = (WORD)(16 + 80 * (slot % 8));
         message.ism_Top = (WORD)(16 + 64 * (slot / 8));
         message.ism_Width = 64;
@@ -259,11 +311,10 @@ BOOL changeWorkbenchSelection(CONST_STRPTR name, struct Hook *hook, const struct
         /* The entry is declared without parameters; the platform calls it as (hook, object, message). */
         const auto entry = (ULONG(*)(struct Hook *, APTR, APTR))(void (*)(void))hook->h_Entry;
         const ULONG answer = entry(hook, nullptr, &message);
-        if (tracing)
-            m.nestedLines.push_back(std::string(2 * m.depth, ' ') + "h_Entry(" + nameOf(hook) + ", NULL, " +
-                                    quoted(message.ism_Name) +
-                                    (icon.selected ? " selected" : " not selected") + ") -> " +
-                                    decimal(answer) + " (" + answerName(answer) + ")");
+        if (traced)
+            traceCallback("h_Entry(" + nameOf(hook) + ", NULL, " + quoted(message.ism_Name) +
+                          (icon.selected ? " selected" : " not selected") + ") -> " + decimal(answer) + " (" +
+                          answerName(answer) + ")");
         if (answer == ISMACTION_Unselect)
             icon.selected = false;
         else if (answer == ISMACTION_Select)

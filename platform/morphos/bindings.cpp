@@ -1,11 +1,16 @@
 /* MorphOS library vectors over the hosted machine: each call is one trace line, one fault check, then
- * the machine's service. A call through a base that is not the open library it should be is reported. */
+ * the machine's service. What both builds call alike goes through hosted::calls; what is MorphOS's own
+ * (CreateMsgPort, CreateIORequest, AllocMem and their releases, ixemul's printf) is here. A call through a
+ * base that is not the open library it should be is reported. */
 #include <proto/dos.h>
 #include <proto/exec.h>
 #include <proto/intuition.h>
 
+#include "calls.h"
+#include "console.h"
+#include "exec.h"
+#include "ledger.h"
 #include "records.h"
-#include "services.h"
 
 #include <stdarg.h>
 #include <stdio.h>
@@ -15,7 +20,8 @@ using hosted::decimal;
 using hosted::Entry;
 using hosted::nameOf;
 using hosted::quoted;
-using hosted::tagList;
+
+namespace calls = hosted::calls;
 
 namespace
 {
@@ -41,16 +47,14 @@ void checkDos(struct DosLibrary *base, const char *call)
 
 struct Library *LVO_OpenLibrary(struct ExecBase *base, CONST_STRPTR name, ULONG version)
 {
-    Call call(Entry::OpenLibrary, {quoted(name), decimal(version)});
     checkExec(base, "OpenLibrary");
-    return call.returns(hosted::openLibrary(name, version, call));
+    return calls::OpenLibrary(name, version);
 }
 
 void LVO_CloseLibrary(struct ExecBase *base, struct Library *library)
 {
-    Call call(Entry::CloseLibrary, {nameOf(library)});
     checkExec(base, "CloseLibrary");
-    hosted::closeLibrary(library);
+    calls::CloseLibrary(library);
 }
 
 struct MsgPort *LVO_CreateMsgPort(struct ExecBase *base)
@@ -95,92 +99,78 @@ void LVO_FreeMem(struct ExecBase *base, APTR block, ULONG size)
     hosted::freeMem(block, size);
 }
 
+/* The platform hands OpenDevice's and DoIO's errors back as signed bytes. */
 BYTE LVO_OpenDevice(struct ExecBase *base, CONST_STRPTR name, ULONG unit, struct IORequest *request,
                     ULONG flags)
 {
-    Call call(Entry::OpenDevice, {quoted(name), decimal(unit), nameOf(request), decimal(flags)});
     checkExec(base, "OpenDevice");
-    /* The platform hands the error back as a signed byte. */
-    return (BYTE)call.returns((LONG)(BYTE)hosted::openDevice(name, unit, request, flags, call));
+    return (BYTE)calls::OpenDevice(name, unit, request, flags);
 }
 
 void LVO_CloseDevice(struct ExecBase *base, struct IORequest *request)
 {
-    Call call(Entry::CloseDevice, {nameOf(request)});
     checkExec(base, "CloseDevice");
-    hosted::closeDevice(request);
+    calls::CloseDevice(request);
 }
 
 BYTE LVO_DoIO(struct ExecBase *base, struct IORequest *request)
 {
-    Call call(Entry::DoIO, {hosted::describeRequest(request)});
     checkExec(base, "DoIO");
-    return (BYTE)call.returns((LONG)(BYTE)hosted::doIO(request, call));
+    return (BYTE)calls::DoIO(request);
 }
 
 APTR LVO_AllocDosObject(struct DosLibrary *base, ULONG type, const struct TagItem *tags)
 {
-    Call call(Entry::AllocDosObject, {type == DOS_RDARGS ? "DOS_RDARGS" : decimal(type), tagList(tags)});
     checkDos(base, "AllocDosObject");
-    return call.returns(hosted::allocDosObject(type, call));
+    return calls::AllocDosObject(type, tags);
 }
 
 void LVO_FreeDosObject(struct DosLibrary *base, ULONG type, APTR object)
 {
-    Call call(Entry::FreeDosObject, {type == DOS_RDARGS ? "DOS_RDARGS" : decimal(type), nameOf(object)});
     checkDos(base, "FreeDosObject");
-    hosted::freeDosObject(type, object);
+    calls::FreeDosObject(type, object);
 }
 
 struct RDArgs *LVO_ReadArgs(struct DosLibrary *base, CONST_STRPTR templ, LONG *array, struct RDArgs *rdargs)
 {
-    Call call(Entry::ReadArgs, {quoted(templ), array ? "array" : "NULL", nameOf(rdargs)});
     checkDos(base, "ReadArgs");
-    struct RDArgs *result = hosted::readArgs(templ, array, rdargs, call);
-    return call.returns(result, result ? nameOf(result) : "NULL, IoErr " + decimal(hosted::ioErr()));
+    return calls::ReadArgs(templ, array, rdargs);
 }
 
 void LVO_FreeArgs(struct DosLibrary *base, struct RDArgs *rdargs)
 {
-    Call call(Entry::FreeArgs, {nameOf(rdargs)});
     checkDos(base, "FreeArgs");
-    hosted::freeArgs(rdargs);
+    calls::FreeArgs(rdargs);
 }
 
 STRPTR LVO_PathPart(struct DosLibrary *base, CONST_STRPTR path)
 {
-    Call call(Entry::PathPart, {quoted(path)});
     checkDos(base, "PathPart");
-    STRPTR part = hosted::pathPart(path);
-    return call.returns(part, part ? "+" + decimal(part - path) : "NULL");
+    return calls::PathPart(path);
 }
 
 LONG LVO_IoErr(struct DosLibrary *base)
 {
-    Call call(Entry::IoErr, {});
     checkDos(base, "IoErr");
-    return call.returns(hosted::ioErr());
+    return calls::IoErr();
 }
 
 LONG LVO_VPrintf(struct DosLibrary *base, CONST_STRPTR format, CONST_APTR arguments)
 {
-    Call call(Entry::VPrintf, {quoted(format), arguments ? "args" : "NULL"});
     checkDos(base, "VPrintf");
-    return call.returns(hosted::vprintf(format, arguments, call));
+    return calls::VPrintf(format, arguments);
 }
 
 struct Screen *LVO_LockPubScreen(struct IntuitionBase *base, CONST_STRPTR name)
 {
-    Call call(Entry::LockPubScreen, {quoted(name)});
     checkBase(base, hosted::IntuitionLibraryIndex, true, "LockPubScreen");
-    return call.returns(hosted::lockPubScreen(name, call));
+    return calls::LockPubScreen(name);
 }
 
 void LVO_UnlockPubScreen(struct IntuitionBase *base, CONST_STRPTR name, struct Screen *screen)
 {
-    Call call(Entry::UnlockPubScreen, {quoted(name), nameOf(screen)});
     checkBase(base, hosted::IntuitionLibraryIndex, true, "UnlockPubScreen");
-    hosted::unlockPubScreen(name, screen);
+    calls::UnlockPubScreen(name, screen);
 }
 
 /* As the program's <stdio.h> declares it. */

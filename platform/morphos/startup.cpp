@@ -2,7 +2,7 @@
 #include <proto/dos.h>
 #include <proto/exec.h>
 
-#include "services.h"
+#include "exec.h"
 #include "startup.h"
 
 struct ExecBase *SysBase;
@@ -13,9 +13,8 @@ namespace
 
 bool openStartup(std::string &)
 {
-    hosted::Machine &m = hosted::machine();
-    SysBase = (struct ExecBase *)m.libraries[hosted::ExecLibraryIndex];
-    DOSBase = (struct DosLibrary *)m.libraries[hosted::DosLibraryIndex];
+    SysBase = (struct ExecBase *)hosted::library(hosted::ExecLibraryIndex);
+    DOSBase = (struct DosLibrary *)hosted::library(hosted::DosLibraryIndex);
     return true;
 }
 

@@ -1,60 +1,20 @@
-/* dos as the platform defines it: ReadArgs, RawDoFmt, PathPart, StrToLong. */
+/* dos's argument parser: ReadArgs and the template language, quotes, `?` and the line buffer. */
 #include "harness.h"
 
-#include "services.h"
-
-#include <climits>
-#include <type_traits>
+#include "argument_parser.h"
+#include "dos.h"
 
 namespace
 {
 
-/* A RawDoFmt argument stream as a program packs it: LONGs, and addresses at this CPU's width. */
-struct Stream
-{
-    unsigned char bytes[64] = {};
-    size_t used = 0;
-    template <typename... Args> explicit Stream(Args... args) { (put(args), ...); }
-    template <typename T> void put(T value)
-    {
-        if constexpr (std::is_pointer_v<T>)
-        {
-            const void *address = value;
-            memcpy(bytes + used, &address, sizeof address);
-            used += sizeof address;
-        }
-        else
-        {
-            const LONG number = (LONG)value;
-            memcpy(bytes + used, &number, sizeof number);
-            used += sizeof number;
-        }
-    }
-};
-
-/* A booted machine, for calling the dos services directly. */
-class Dos : public ::testing::Test
+/* A booted machine, for calling the parser directly; every parse is freed by the end. */
+class ArgumentParser : public mt::BootedMachine
 {
   protected:
-    void SetUp() override
-    {
-        hosted::Channels channels;
-        channels.console.text = &console;
-        channels.error.text = &error;
-        channels.consoleInput = &input;
-        std::string problem;
-        ASSERT_TRUE(hosted::boot(hosted::Description(), channels, problem)) << problem;
-    }
-    void TearDown() override
-    {
-        EXPECT_EQ(0u, hosted::shutdown()) << "every parse is freed";
-        EXPECT_EQ("", error);
-    }
-
     /* Parses `line` against `templ`; the slots as text ("-" for an untouched slot), or "fail N". */
     std::string parse(const std::string &line, const char *templ = "X/N,Y/N,CLICK/S,DOUBLECLICK/S,UNSELECT/S")
     {
-        hosted::machine().commandLine = line + "\n";
+        hosted::setCommandLine(line + "\n");
         hosted::setIoErr(0);
         LONG slots[8] = {0, 0, 0, 0, 0, 0, 0, 0};
         hosted::Call call(hosted::Entry::ReadArgs, {});
@@ -85,11 +45,9 @@ class Dos : public ::testing::Test
         EXPECT_TRUE(hosted::templateItemKinds(templ, kinds));
         return kinds;
     }
-
-    std::string console, error, input;
 };
 
-TEST_F(Dos, ReadArgsFollowsTheTemplateLanguage)
+TEST_F(ArgumentParser, ReadArgsFollowsTheTemplateLanguage)
 {
     const struct
     {
@@ -130,7 +88,7 @@ TEST_F(Dos, ReadArgsFollowsTheTemplateLanguage)
     }
 }
 
-TEST_F(Dos, ReadArgsQuotesAndOtherModifiers)
+TEST_F(ArgumentParser, ReadArgsQuotesAndOtherModifiers)
 {
     const struct
     {
@@ -162,7 +120,7 @@ TEST_F(Dos, ReadArgsQuotesAndOtherModifiers)
     }
 }
 
-TEST_F(Dos, QuestionMarkPromptsAndParsesTheTypedLine)
+TEST_F(ArgumentParser, QuestionMarkPromptsAndParsesTheTypedLine)
 {
     input = "X=3 CLICK\n";
     EXPECT_EQ("3 - on - -", parse("?"));
@@ -170,7 +128,7 @@ TEST_F(Dos, QuestionMarkPromptsAndParsesTheTypedLine)
     EXPECT_EQ("fail 115", parse("\"?\"")) << "a quoted ? is a value";
 }
 
-TEST_F(Dos, ALineLongerThanTheBufferIsTooLong)
+TEST_F(ArgumentParser, ALineLongerThanTheBufferIsTooLong)
 {
     const std::string fits = "X=1 " + std::string(hosted::maxLineLength - 4, ' ');
     input = fits + "\n";
@@ -183,9 +141,9 @@ TEST_F(Dos, ALineLongerThanTheBufferIsTooLong)
     EXPECT_EQ("fail 120", parse(fits + " ")) << "the command line has the same buffer";
 }
 
-TEST_F(Dos, AbsentItemsKeepWhatTheCallerSet)
+TEST_F(ArgumentParser, AbsentItemsKeepWhatTheCallerSet)
 {
-    hosted::machine().commandLine = "X=4\n";
+    hosted::setCommandLine("X=4\n");
     LONG slots[5] = {0, 77, 0, 99, 0};
     hosted::Call call(hosted::Entry::ReadArgs, {});
     struct RDArgs *rdargs =
@@ -195,87 +153,6 @@ TEST_F(Dos, AbsentItemsKeepWhatTheCallerSet)
     EXPECT_EQ(77, slots[1]);
     EXPECT_EQ(99, slots[3]);
     hosted::freeArgs(rdargs);
-}
-
-TEST_F(Dos, RawDoFmtFormatsItsArgumentStream)
-{
-    const Stream minus42((LONG)-42), big((ULONG)4000000000u), beef((LONG)0xbeef), letter((LONG)'A'),
-        fortyTwo((LONG)42);
-    const Stream hi("hi"), hello("hello");
-    const Stream two("x", (LONG)7);
-    /* -3 as a WORD, in this CPU's byte order */
-    UWORD minusThree = (UWORD)-3;
-    unsigned char wordBytes[2];
-    memcpy(wordBytes, &minusThree, 2);
-    const struct
-    {
-        const char *format;
-        const void *stream;
-        const char *text;
-    } cases[] = {
-        {"plain text\n", nullptr, "plain text\n"},
-        {"100%%", nullptr, "100%"},
-        {"%ld", minus42.bytes, "-42"},
-        {"%lu", big.bytes, "4000000000"},
-        {"%lx", beef.bytes, "BEEF"},
-        {"%08lx", beef.bytes, "0000BEEF"},
-        {"%5ld|", fortyTwo.bytes, "   42|"},
-        {"%-5ld|", fortyTwo.bytes, "42   |"},
-        {"%lc", letter.bytes, "A"},
-        {"%s", hi.bytes, "hi"},
-        {"%-5s|", hi.bytes, "hi   |"},
-        {"%.2s", hello.bytes, "he"},
-        {"%s=%ld", two.bytes, "x=7"},
-        {"%d", wordBytes, "-3"},
-        {"%q", nullptr, "q"},
-        {"end%", nullptr, "end%"},
-    };
-    for (const auto &c : cases)
-    {
-        SCOPED_TRACE(c.format);
-        EXPECT_EQ(c.text, hosted::rawDoFmt(c.format, c.stream));
-    }
-}
-
-TEST_F(Dos, PathPartPointsAfterTheDirectoryPart)
-{
-    const struct
-    {
-        const char *path;
-        long offset;
-    } cases[] = {{"SYS:Prefs/Printer", 9},
-                 {"SYS:Printer", 4},
-                 {"Printer", 0},
-                 {"Work:Docs/Letter", 9},
-                 {"Work:", 5},
-                 {"", 0},
-                 {"a/b/c", 3},
-                 {"Work:A/B/", 8}};
-    for (const auto &c : cases)
-    {
-        SCOPED_TRACE(c.path);
-        EXPECT_EQ(c.offset, hosted::pathPart(c.path) - c.path);
-    }
-}
-
-TEST_F(Dos, StrToLongUsesWhatItCan)
-{
-    const struct
-    {
-        const char *text;
-        LONG used;
-        LONG value;
-    } cases[] = {{"42", 2, 42}, {"  -12x", 5, -12}, {"\t+3", 3, 3}, {"x", -1, 0}, {"-", -1, 0}, {"", -1, 0}};
-    for (const auto &c : cases)
-    {
-        SCOPED_TRACE(c.text);
-        LONG value = 0;
-        EXPECT_EQ(c.used, hosted::strToLong(c.text, &value));
-        if (c.used > 0)
-        {
-            EXPECT_EQ(c.value, value);
-        }
-    }
 }
 
 } // namespace

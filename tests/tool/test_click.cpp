@@ -1,8 +1,5 @@
-/* The click: its acquisitions and releases, the press and the release, and input.device's rules. */
+/* The click: its acquisitions and releases, and the press and the release it writes. */
 #include "harness.h"
-
-#include "input_stream.h"
-#include "services.h"
 
 using mt::amigaos4;
 
@@ -144,119 +141,6 @@ TEST(Click, ARefusedPressIsStillFollowedByTheRelease)
     const std::vector<std::string> state = refusedRelease.stateLines();
     EXPECT_NE(state.end(), std::find(state.begin(), state.end(), "button down"))
         << "the machine keeps the button's state from the events it received";
-}
-
-/* input.device itself, called directly on a booted machine. */
-class InputDevice : public ::testing::Test
-{
-  protected:
-    void SetUp() override
-    {
-        hosted::Channels channels;
-        channels.events.text = &journal;
-        channels.error.text = &error;
-        std::string problem;
-        ASSERT_TRUE(hosted::boot(hosted::Description(), channels, problem)) << problem;
-        port = hosted::createMsgPort(call);
-        request = (struct IOStdReq *)hosted::createIORequest(port, sizeof(struct IOStdReq), call);
-        ASSERT_EQ(0, hosted::openDevice("input.device", 0, (struct IORequest *)request, 0, call));
-        events = (struct InputEvent *)hosted::allocMem(2 * sizeof(struct InputEvent), MEMF_CLEAR, call);
-    }
-    void TearDown() override
-    {
-        hosted::freeMem(events, 2 * sizeof(struct InputEvent));
-        hosted::closeDevice((struct IORequest *)request);
-        hosted::deleteIORequest((struct IORequest *)request);
-        hosted::deleteMsgPort(port);
-        EXPECT_EQ(0u, hosted::shutdown());
-        EXPECT_EQ("", error);
-    }
-    LONG write(UWORD command, ULONG length)
-    {
-        request->io_Command = command;
-        request->io_Data = events;
-        request->io_Length = length;
-        hosted::Call doIO(hosted::Entry::DoIO, {});
-        return hosted::doIO((struct IORequest *)request, doIO);
-    }
-
-    hosted::Call call{hosted::Entry::AllocMem, {}};
-    std::string journal, error;
-    struct MsgPort *port = nullptr;
-    struct IOStdReq *request = nullptr;
-    struct InputEvent *events = nullptr;
-};
-
-TEST_F(InputDevice, StampsTheTimeAndDoesNotLeaveTheRecordAsItWas)
-{
-    events[0].ie_Class = IECLASS_RAWMOUSE;
-    events[0].ie_Code = IECODE_LBUTTON;
-    ASSERT_EQ(0, write(IND_ADDEVENT, sizeof(struct InputEvent)));
-    EXPECT_NE(0, events[0].ie_SubClass);
-    EXPECT_NE(0u, events[0].ie_TimeStamp.Seconds + events[0].ie_TimeStamp.Microseconds);
-    EXPECT_TRUE(hosted::machine().leftButtonDown);
-}
-
-TEST_F(InputDevice, AddEventTakesRawKeyAndRawMouseEventsOnly)
-{
-    const struct
-    {
-        UWORD command;
-        UBYTE firstClass, secondClass;
-        ULONG length;
-        LONG error;
-    } cases[] = {
-        {IND_ADDEVENT, IECLASS_RAWMOUSE, 0, sizeof(struct InputEvent), 0},
-        {IND_ADDEVENT, IECLASS_RAWKEY, 0, sizeof(struct InputEvent), 0},
-        {IND_ADDEVENT, IECLASS_RAWMOUSE, IECLASS_RAWMOUSE, 2 * sizeof(struct InputEvent), 0},
-        {IND_ADDEVENT, IECLASS_NEWPOINTERPOS, 0, sizeof(struct InputEvent), IOERR_NOCMD},
-        {IND_ADDEVENT, IECLASS_RAWMOUSE, IECLASS_RAWKEY, 2 * sizeof(struct InputEvent), IOERR_NOCMD},
-        {IND_ADDEVENT, IECLASS_RAWMOUSE, 0, sizeof(struct InputEvent) + 1, IOERR_BADLENGTH},
-        {IND_ADDEVENT, IECLASS_RAWMOUSE, 0, 0, IOERR_BADLENGTH},
-        {IND_WRITEEVENT, IECLASS_RAWMOUSE, 0, sizeof(struct InputEvent), 0},
-        {IND_WRITEEVENT, IECLASS_RAWMOUSE, 0, 2 * sizeof(struct InputEvent), IOERR_BADLENGTH},
-        {CMD_READ, IECLASS_RAWMOUSE, 0, sizeof(struct InputEvent), IOERR_NOCMD},
-        {IND_ADDEVENT, IECLASS_RAWMOUSE, 0, 3 * sizeof(struct InputEvent), IOERR_BADADDRESS},
-    };
-    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
-    {
-        SCOPED_TRACE(i);
-        memset(events, 0, 2 * sizeof(struct InputEvent));
-        events[0].ie_Class = cases[i].firstClass;
-        events[1].ie_Class = cases[i].secondClass;
-        journal.clear();
-        EXPECT_EQ(cases[i].error, write(cases[i].command, cases[i].length));
-        EXPECT_EQ(cases[i].error, request->io_Error);
-        EXPECT_EQ(cases[i].error ? 0u : cases[i].length / sizeof(struct InputEvent),
-                  mt::lines(journal).size());
-    }
-}
-
-TEST_F(InputDevice, RelativeRawMouseMovesThePointer)
-{
-    events[0].ie_Class = IECLASS_RAWMOUSE;
-    events[0].ie_Code = IECODE_NOBUTTON;
-    events[0].ie_Qualifier = IEQUALIFIER_RELATIVEMOUSE;
-    events[0].ie_position.ie_xy.ie_x = -12;
-    events[0].ie_position.ie_xy.ie_y = 5;
-    ASSERT_EQ(0, write(IND_WRITEEVENT, sizeof(struct InputEvent)));
-    EXPECT_EQ(500, hosted::machine().pointerX);
-    EXPECT_EQ(389, hosted::machine().screen->MouseY);
-    EXPECT_EQ("command=11 class=0x02 subclass=0x00 code=0x00FF qualifier=0x8000 x=-12 y=5",
-              mt::fieldsOf(mt::lines(journal).at(0)));
-}
-
-TEST_F(InputDevice, RelativeMovementStopsAtTheScreensEdge)
-{
-    events[0].ie_Class = IECLASS_RAWMOUSE;
-    events[0].ie_Code = IECODE_NOBUTTON;
-    events[0].ie_Qualifier = IEQUALIFIER_RELATIVEMOUSE;
-    events[0].ie_position.ie_xy.ie_x = 500;
-    ASSERT_EQ(0, write(IND_WRITEEVENT, sizeof(struct InputEvent)));
-    ASSERT_EQ(1012, hosted::machine().pointerX);
-    events[0].ie_position.ie_xy.ie_x = 32000; /* 1012 + 32000 is past what a WORD holds */
-    ASSERT_EQ(0, write(IND_WRITEEVENT, sizeof(struct InputEvent)));
-    EXPECT_EQ(1023, hosted::machine().pointerX);
 }
 
 } // namespace

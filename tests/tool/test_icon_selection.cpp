@@ -1,9 +1,8 @@
-/* Clearing the Workbench icon selection (AmigaOS 4), the MorphOS build ignoring it, and the hosted
- * Workbench itself. */
+/* Clearing the Workbench icon selection (AmigaOS 4), and the MorphOS build ignoring it. */
 #include "harness.h"
 
-#include "services.h"
-#include "workbench_model.h"
+#include "description.h"
+#include "test_seams.h"
 
 using mt::amigaos4;
 
@@ -66,7 +65,7 @@ TEST_P(Unselect, GoesOverEachDrawerPerSelectedIconThenTheRoot)
     const UnselectCase &c = GetParam();
     const bool none = c.listAsNone;
     const mt::Result r =
-        mt::run(c.machine, {"UNSELECT"}, [none](hosted::Machine &m) { m.workbench->listAsNone = none; });
+        mt::run(c.machine, {"UNSELECT"}, [none] { hosted::testSeams().noSelectedIconList = none; });
     EXPECT_EQ("", r.console);
     EXPECT_EQ("", r.error) << "the list is handed back, nothing leaks";
     EXPECT_EQ(0, r.rc);
@@ -196,102 +195,6 @@ TEST(Unselect, RunsAfterTheMoveAndBeforeTheClick)
     EXPECT_EQ(3u, r.eventLines().size());
     EXPECT_EQ(amigaos4 ? std::vector<std::string>{} : std::vector<std::string>{"Work:Docs/A"},
               stillSelected(r));
-}
-
-/* The hosted Workbench's answers, with a hook of the test's own. */
-std::vector<ULONG> answers;
-std::vector<std::string> asked;
-ULONG scriptedHook(struct Hook *, APTR object, APTR message)
-{
-    const auto *ism = (const struct IconSelectMsg *)message;
-    EXPECT_EQ(nullptr, object);
-    EXPECT_EQ(sizeof(struct IconSelectMsg), ism->ism_Length);
-    asked.push_back(ism->ism_Name);
-    const ULONG answer = answers.empty() ? 2 : answers.front();
-    if (!answers.empty())
-        answers.erase(answers.begin());
-    return answer;
-}
-
-class Workbench : public ::testing::Test
-{
-  protected:
-    void boot(const char *machine)
-    {
-        hosted::Description d;
-        std::string problem;
-        ASSERT_TRUE(hosted::parseDescription(machine, d, problem)) << problem;
-        hosted::Channels channels;
-        channels.trace.text = &trace;
-        channels.error.text = &error;
-        ASSERT_TRUE(hosted::boot(d, channels, problem)) << problem;
-        hook.h_Entry = (HOOKFUNC)(void (*)(void))scriptedHook;
-        asked.clear();
-    }
-    void TearDown() override
-    {
-        hosted::shutdown();
-        EXPECT_EQ("", error);
-    }
-    BOOL change(const char *drawer, bool fullPath)
-    {
-        const struct TagItem tags[] = {{WBSELA_GetFullName, fullPath}, {TAG_END, 0}};
-        hosted::Call call(hosted::Entry::ChangeWorkbenchSelection, {});
-        return hosted::changeWorkbenchSelection(drawer, &hook, tags, call);
-    }
-    struct Hook hook = {};
-    std::string trace, error;
-};
-
-TEST_F(Workbench, AppliesThePlatformsAnswers)
-{
-    boot("selected=Work:D/a icon=Work:D/b selected=Work:D/c icon=Work:D/d");
-    answers = {1, 0, 2, 3};
-    EXPECT_TRUE(change("Work:D", false));
-    EXPECT_EQ((std::vector<std::string>{"a", "b", "c", "d"}), asked);
-    hosted::shutdown();
-    EXPECT_NE(std::string::npos, trace.find("# selected Work:D/a\n# selected Work:D/c\n"));
-    EXPECT_EQ(std::string::npos, trace.find("# selected Work:D/b"));
-}
-
-TEST_F(Workbench, StopsCallingAfterAnswerThree)
-{
-    boot("icon=Work:D/a icon=Work:D/b icon=Work:D/c");
-    answers = {2, 3, 1};
-    EXPECT_TRUE(change("work:d", true)) << "names match without regard to case";
-    EXPECT_EQ((std::vector<std::string>{"Work:D/a", "Work:D/b"}), asked);
-}
-
-TEST_F(Workbench, WindowsThatAreNotOpenFail)
-{
-    boot("icon=Work:D/a icon=Letter");
-    EXPECT_FALSE(change("Work:E", true));
-    EXPECT_EQ(ERROR_OBJECT_NOT_FOUND, hosted::ioErr());
-    EXPECT_FALSE(change("", true)) << "an empty name is the current directory, which has no window here";
-    EXPECT_TRUE(asked.empty());
-    EXPECT_TRUE(change(nullptr, true));
-    EXPECT_EQ((std::vector<std::string>{"Letter"}), asked)
-        << "the root window holds the icon with no directory";
-}
-
-TEST_F(Workbench, TheSelectedIconListIsWorkbenchsUntilHandedBack)
-{
-    boot("selected=Work:D/a icon=Work:D/b selected=Sys:");
-    /* The variable Workbench stores into is named by a 32-bit tag value: it lies in machine memory. */
-    auto **variable = (struct List **)hosted::allocateMemory(sizeof(struct List *), true);
-    const struct TagItem get[] = {{WBCTRLA_GetSelectedIconList, (ULONG)hosted::addressWord(variable)},
-                                  {TAG_END, 0}};
-    hosted::Call call(hosted::Entry::WorkbenchControl, {});
-    ASSERT_TRUE(hosted::workbenchControl(nullptr, get, call));
-    struct List *list = *variable;
-    ASSERT_NE(nullptr, list);
-    std::vector<std::string> names;
-    for (struct Node *node = list->lh_Head; node->ln_Succ; node = node->ln_Succ)
-        names.push_back(node->ln_Name);
-    EXPECT_EQ((std::vector<std::string>{"Work:D/a", "Sys:"}), names);
-    EXPECT_EQ(1u, hosted::shutdown()) << "a list not handed back is a leak";
-    EXPECT_NE(std::string::npos, error.find("leak: iconlist iconlist#1"));
-    error.clear();
 }
 
 } // namespace

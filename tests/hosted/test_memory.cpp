@@ -2,8 +2,11 @@
  * whose memory is exhausted answers every request the platform's way. */
 #include "harness.h"
 
-#include "services.h"
-#include "workbench_model.h"
+#include "argument_parser.h"
+#include "dos.h"
+#include "exec.h"
+#include "memory.h"
+#include "workbench.h"
 
 using mt::amigaos4;
 
@@ -113,7 +116,7 @@ TEST(Memory, AnExhaustedMachineFailsEachRequestThePlatformsWay)
             exhaustion.fill(0);
             block = allocate(64);
             /* ReadArgs and AllocDosObject have no room either: none, with IoErr 103. */
-            hosted::machine().commandLine = "X=5\n";
+            hosted::setCommandLine("X=5\n");
             LONG slots[5] = {};
             hosted::Call call(hosted::Entry::ReadArgs, {});
             if (!hosted::readArgs("X/N,Y/N,CLICK/S,DOUBLECLICK/S,UNSELECT/S", slots, nullptr, call))
@@ -203,10 +206,7 @@ TEST(Memory, ADescriptionLargerThanTheMachineEndsTheRunBeforeMain)
  * icon of the window: 10000 times 10000 hook calls) and across drawers. */
 unsigned stillSelected()
 {
-    unsigned selected = 0;
-    for (const hosted::WorkbenchIcon &icon : hosted::machine().workbench->icons)
-        selected += icon.selected;
-    return selected;
+    return (unsigned)hosted::selectedIcons().size();
 }
 
 TEST(Memory, TenThousandSelectedIconsInOneDrawerAreAllCleared)

@@ -1,0 +1,37 @@
+/* The console: the process's one output and input, shared by dos and the C library, so that their bytes
+ * land in call order. The C library's output calls write through it unbuffered. */
+#ifndef MIVORA_HOSTED_CONSOLE_H
+#define MIVORA_HOSTED_CONSOLE_H
+
+#include "service.h"
+#include "trace.h"
+
+#include <stddef.h>
+#include <string>
+
+namespace hosted
+{
+
+/* Writes to the console; false when the output failed (a full disk, a reader gone). */
+bool consoleWrite(const char *data, size_t length);
+
+enum class LineRead
+{
+    Line,   /* a whole line, ended by a line feed or by the end of the input */
+    End,    /* nothing left to read */
+    TooLong /* more than `limit` characters before a line feed; the rest is left unread */
+};
+/* One line from the console's input, without its line feed. */
+LineRead consoleReadLine(std::string &line, size_t limit);
+
+/* The C library's output: puts(text) writes the text and a line feed and returns a non-negative number,
+ * or EOF (-1) when the output failed; clibWrite writes printf's formatted text and returns its length,
+ * or -1. */
+int clibPuts(const char *text, Call &call);
+int clibWrite(const std::string &text, Call &call);
+
+Service &consoleService();
+
+} // namespace hosted
+
+#endif

@@ -1,0 +1,222 @@
+#include "description.h"
+
+#include "format.h"
+
+namespace hosted
+{
+
+namespace
+{
+
+/* fail=NAME:N counts up to here. */
+constexpr long maxFaultCall = 1000000;
+
+/* A decimal number within [minimum, maximum], the same on every host: the digits are summed in 64 bits
+ * and the sum stops as soon as it passes the range, so no value wraps round. */
+bool parseNumber(const std::string &text, long minimum, long maximum, long &value)
+{
+    size_t i = 0;
+    bool negative = false;
+    if (!text.empty() && (text[0] == '-' || text[0] == '+'))
+    {
+        negative = text[0] == '-';
+        i = 1;
+    }
+    if (i == text.size())
+        return false;
+    const long long bound = negative ? -(long long)minimum : (long long)maximum;
+    long long number = 0;
+    for (; i < text.size(); ++i)
+    {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        number = number * 10 + (text[i] - '0');
+        if (number > bound)
+            return false;
+    }
+    value = (long)(negative ? -number : number);
+    return value >= minimum && value <= maximum;
+}
+
+bool parsePair(const std::string &text, char separator, long minimum, long maximum, long &first, long &second)
+{
+    const size_t at = text.find(separator);
+    return at != std::string::npos && parseNumber(text.substr(0, at), minimum, maximum, first) &&
+           parseNumber(text.substr(at + 1), minimum, maximum, second);
+}
+
+bool parseLibrary(const std::string &value, LibrarySpec &library)
+{
+    long version;
+    if (value == "none")
+    {
+        library.present = false;
+        return true;
+    }
+    if (!parseNumber(value, 0, 65535, version))
+        return false;
+    library.present = true;
+    library.version = (UWORD)version;
+    return true;
+}
+
+/* The words of a description: blanks separate them, double quotes keep blanks inside one. */
+bool splitWords(const std::string &text, std::vector<std::string> &words, std::string &error)
+{
+    std::string word;
+    bool inWord = false, quoted = false;
+    for (char c : text)
+    {
+        if (quoted)
+        {
+            if (c == '"')
+                quoted = false;
+            else
+                word += c;
+        }
+        else if (c == '"')
+        {
+            quoted = inWord = true;
+        }
+        else if (c == ' ' || c == '\t' || c == '\n')
+        {
+            if (inWord)
+                words.push_back(word);
+            word.clear();
+            inWord = false;
+        }
+        else
+        {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (quoted)
+    {
+        error = "unclosed double quote";
+        return false;
+    }
+    if (inWord)
+        words.push_back(word);
+    return true;
+}
+
+} // namespace
+
+bool parseDescription(const std::string &text, Description &description, std::string &error)
+{
+    std::vector<std::string> words;
+    if (!splitWords(text, words, error))
+        return false;
+    bool pointerGiven = false;
+    for (const std::string &word : words)
+    {
+        const size_t equals = word.find('=');
+        if (equals == std::string::npos || equals == 0)
+        {
+            error = quoted(word.c_str()) + " is not key=value";
+            return false;
+        }
+        const std::string key = word.substr(0, equals), value = word.substr(equals + 1);
+        long first, second;
+        bool good = true;
+        if (key == "screen")
+        {
+            good = parsePair(value, 'x', 1, 32767, first, second);
+            if (good)
+            {
+                description.screenWidth = (WORD)first;
+                description.screenHeight = (WORD)second;
+            }
+        }
+        else if (key == "pointer")
+        {
+            good = parsePair(value, ',', 0, 32767, first, second);
+            if (good)
+            {
+                description.pointerX = (WORD)first;
+                description.pointerY = (WORD)second;
+                pointerGiven = true;
+            }
+        }
+        else if (key == "pubscreen")
+        {
+            good = !value.empty();
+            description.pubScreen = value != "none";
+            if (description.pubScreen)
+                description.pubScreenName = value;
+        }
+        else if (key == "intuition")
+            good = parseLibrary(value, description.intuition);
+        else if (key == "workbench")
+            good = parseLibrary(value, description.workbench);
+        else if (key == "intuition.iface" || key == "workbench.iface")
+        {
+            good = value == "none" || value == "main";
+            (key[0] == 'i' ? description.intuition : description.workbench).mainInterface = value == "main";
+        }
+        else if (key == "input")
+        {
+            good = value == "none" || value == "present";
+            description.input = value == "present";
+        }
+        else if (key == "fail")
+        {
+            const size_t colon = value.find(':');
+            const std::string name = value.substr(0, colon);
+            FaultSpec fault{Entry::Count, 1};
+            long nth = 1;
+            if (!entryByName(name, fault.entry))
+            {
+                error = quoted(word.c_str()) + ": no platform call is named " + quoted(name.c_str());
+                return false;
+            }
+            if (!entryCanFail(fault.entry))
+            {
+                error = quoted(word.c_str()) + ": " + name + " cannot fail on the platform";
+                return false;
+            }
+            if (colon != std::string::npos && !parseNumber(value.substr(colon + 1), 1, maxFaultCall, nth))
+            {
+                error = quoted(word.c_str()) + ": the call's number must be from 1 to " +
+                        std::to_string(maxFaultCall);
+                return false;
+            }
+            fault.nth = (unsigned)nth;
+            description.faults.push_back(fault);
+        }
+        else if (key == "icon" || key == "selected")
+        {
+            good = !value.empty() && value.size() < 4096;
+            description.icons.push_back({value, key == "selected"});
+        }
+        else if (key == "display")
+        {
+            good = value == "x11" || value == "simulated";
+            description.display = value;
+        }
+        else
+        {
+            error = "unknown key " + quoted(key.c_str());
+            return false;
+        }
+        if (!good)
+        {
+            error = "bad value in " + quoted(word.c_str());
+            return false;
+        }
+    }
+    if (!pointerGiven)
+    {
+        description.pointerX = description.screenWidth / 2;
+        description.pointerY = description.screenHeight / 2;
+    }
+    if (description.pointerX >= description.screenWidth || description.pointerY >= description.screenHeight)
+    {
+        error = "the pointer lies outside the screen";
+        return false;
+    }
+    return true;
+}
+
+} // namespace hosted

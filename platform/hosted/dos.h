@@ -1,0 +1,42 @@
+/* dos: the parser object and what each parse allocated, the process's command line, PathPart, StrToLong,
+ * formatted output to the console, and IoErr. The argument parser itself is argument_parser.h. */
+#ifndef MIVORA_HOSTED_DOS_H
+#define MIVORA_HOSTED_DOS_H
+
+#include "service.h"
+#include "trace.h"
+
+#include <dos/rdargs.h>
+
+#include <string>
+#include <vector>
+
+namespace hosted
+{
+
+APTR allocDosObject(ULONG type, Call &call);
+void freeDosObject(ULONG type, APTR object);
+void freeArgs(struct RDArgs *rdargs);
+STRPTR pathPart(CONST_STRPTR path);
+LONG strToLong(CONST_STRPTR text, LONG *value);
+/* VPrintf(format, arguments): RawDoFmt's text on the console; its length, or -1 when the output failed. */
+LONG vprintf(CONST_STRPTR format, const void *arguments, Call &call);
+LONG ioErr();
+void setIoErr(LONG error);
+
+/* The process's command line, as its start-up gives it (ending in a line feed). */
+const std::string &commandLine();
+void setCommandLine(const std::string &line);
+
+/* The parses dos keeps for FreeArgs. */
+bool isParserObject(const struct RDArgs *rdargs);
+bool holdsParse(const struct RDArgs *rdargs);
+/* `storage`: the blocks the parse allocated; `ownRecord`: the parse made its own parser object. */
+void keepParse(struct RDArgs *rdargs, const std::vector<void *> &storage, bool ownRecord,
+               const std::string &call);
+
+Service &dosService();
+
+} // namespace hosted
+
+#endif

@@ -1,0 +1,44 @@
+#include "entries.h"
+
+namespace hosted
+{
+
+namespace
+{
+
+struct EntryInfo
+{
+    const char *name;
+    bool canFail;
+};
+
+const EntryInfo entries[] = {
+#define ENTRY(name, library, can_fail) {#name, can_fail},
+#include "entry_points.h"
+#undef ENTRY
+};
+
+} // namespace
+
+const char *entryName(Entry entry)
+{
+    return entries[(int)entry].name;
+}
+
+bool entryCanFail(Entry entry)
+{
+    return entries[(int)entry].canFail;
+}
+
+bool entryByName(const std::string &name, Entry &entry)
+{
+    for (int i = 0; i < (int)Entry::Count; ++i)
+        if (name == entries[i].name)
+        {
+            entry = (Entry)i;
+            return true;
+        }
+    return false;
+}
+
+} // namespace hosted

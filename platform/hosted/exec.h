@@ -1,0 +1,54 @@
+/* exec: the libraries and their main interfaces, memory, message ports, I/O requests, and devices opened
+ * and run on them. Each call takes the traced call, to fail the platform's way when the description
+ * injects a fault and to name the call that acquired what it hands out. */
+#ifndef MIVORA_HOSTED_EXEC_H
+#define MIVORA_HOSTED_EXEC_H
+
+#include "service.h"
+#include "trace.h"
+
+#include <exec/io.h>
+#include <exec/libraries.h>
+#include <exec/ports.h>
+
+namespace hosted
+{
+
+enum LibraryIndex
+{
+    ExecLibraryIndex,
+    DosLibraryIndex,
+    IntuitionLibraryIndex,
+    WorkbenchLibraryIndex
+};
+
+struct Library *library(LibraryIndex index);
+bool isLibrary(const struct Library *library, LibraryIndex index);
+
+struct Library *openLibrary(CONST_STRPTR name, ULONG version, Call &call);
+void closeLibrary(struct Library *library);
+/* Whether the open library has the interface asked for; the binding owns the interface record. */
+bool getInterface(struct Library *library, CONST_STRPTR name, ULONG version, const void *interface,
+                  Call &call);
+void dropInterface(const void *interface);
+
+/* `fill`: the byte to fill the block with, or -1 for none asked. */
+APTR allocVec(ULONG size, ULONG attributes, int fill, Call &call);
+void freeVec(APTR block);
+APTR allocMem(ULONG size, ULONG attributes, Call &call);
+void freeMem(APTR block, ULONG size);
+
+struct MsgPort *createMsgPort(Call &call);
+void deleteMsgPort(struct MsgPort *port);
+struct IORequest *createIORequest(struct MsgPort *port, ULONG size, Call &call);
+void deleteIORequest(struct IORequest *request);
+
+LONG openDevice(CONST_STRPTR name, ULONG unit, struct IORequest *request, ULONG flags, Call &call);
+void closeDevice(struct IORequest *request);
+LONG doIO(struct IORequest *request, Call &call);
+
+Service &execService();
+
+} // namespace hosted
+
+#endif

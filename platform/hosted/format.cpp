@@ -1,0 +1,134 @@
+#include "format.h"
+
+#include "names.h"
+
+#include <exec/memory.h>
+
+#include <stdio.h>
+
+namespace hosted
+{
+
+namespace
+{
+
+void escape(unsigned char c, bool quote, std::string &out)
+{
+    if (c == '\n')
+        out += "\\n";
+    else if ((quote && c == '"') || c == '\\')
+        out += std::string("\\") + (char)c;
+    else if (c < 0x20 || c >= 0x7F)
+    {
+        char code[8];
+        snprintf(code, sizeof code, "\\x%02x", c);
+        out += code;
+    }
+    else
+        out += (char)c;
+}
+
+} // namespace
+
+std::string quoted(const char *text, size_t limit)
+{
+    if (!text)
+        return "NULL";
+    std::string out = "\"";
+    for (const unsigned char *c = (const unsigned char *)text; *c; ++c)
+    {
+        escape(*c, true, out);
+        if (out.size() > limit)
+        {
+            out += "...";
+            break;
+        }
+    }
+    return out + "\"";
+}
+
+std::string escaped(const std::string &text)
+{
+    std::string out;
+    for (unsigned char c : text)
+        escape(c, false, out);
+    return out;
+}
+
+std::string decimal(long long value)
+{
+    return std::to_string(value);
+}
+
+std::string hex(unsigned long long value, int digits)
+{
+    char text[32];
+    snprintf(text, sizeof text, "0x%0*llX", digits, value);
+    return text;
+}
+
+std::string memoryFlags(ULONG flags)
+{
+    static const struct
+    {
+        ULONG flag;
+        const char *name;
+    } known[] = {{MEMF_PUBLIC, "MEMF_PUBLIC"},
+                 {MEMF_PRIVATE, "MEMF_PRIVATE"},
+                 {MEMF_SHARED, "MEMF_SHARED"},
+                 {MEMF_CLEAR, "MEMF_CLEAR"}};
+    if (flags == 0)
+        return "MEMF_ANY";
+    std::string out;
+    ULONG rest = flags;
+    for (const auto &entry : known)
+        if (rest & entry.flag)
+        {
+            out += (out.empty() ? "" : "|") + std::string(entry.name);
+            rest &= ~entry.flag;
+        }
+    if (rest)
+        out += (out.empty() ? "" : "|") + hex(rest);
+    return out;
+}
+
+std::string tagList(const struct TagItem *tags, const TagName *names, size_t count)
+{
+    if (!tags)
+        return "NULL";
+    std::string out;
+    for (int i = 0; i < 64; ++i, ++tags)
+    {
+        if (tags->ti_Tag == TAG_END)
+            return out + "TAG_END";
+        const TagName *known = nullptr;
+        for (size_t n = 0; n < count; ++n)
+            if (names[n].tag == tags->ti_Tag)
+                known = &names[n];
+        const Shown shown = known ? known->shown : Shown::Hex;
+        out += known ? known->name : hex(tags->ti_Tag);
+        out += ", ";
+        switch (shown)
+        {
+        case Shown::Number:
+            out += decimal((LONG)tags->ti_Data);
+            break;
+        case Shown::Hex:
+            out += hex(tags->ti_Data);
+            break;
+        case Shown::Flags:
+            out += memoryFlags((ULONG)tags->ti_Data);
+            break;
+        case Shown::Object:
+            out += nameOf((const void *)(uintptr_t)tags->ti_Data);
+            break;
+        case Shown::Boolean:
+            out += tags->ti_Data ? "TRUE" : "FALSE";
+            break;
+        }
+        out += ", ";
+    }
+    return out + "...";
+}
+
+} // namespace hosted

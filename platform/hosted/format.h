@@ -1,0 +1,42 @@
+/* How the machine's lines show values: quoted and escaped text, numbers, memory flags and tag lists.
+ * Included by whoever prints. */
+#ifndef MIVORA_HOSTED_FORMAT_H
+#define MIVORA_HOSTED_FORMAT_H
+
+#include <exec/types.h>
+#include <utility/tagitem.h>
+
+#include <stddef.h>
+#include <string>
+
+namespace hosted
+{
+
+/* "text" with what is not printable escaped (\n, \xNN, \", \\), cut at `limit` characters with "...". */
+std::string quoted(const char *text, size_t limit = 200);
+/* The same escapes without the quotes, nothing cut: for names in the machine's state lines. */
+std::string escaped(const std::string &text);
+std::string decimal(long long value);
+std::string hex(unsigned long long value, int digits = 0);
+std::string memoryFlags(ULONG flags);
+/* How a tag's value is shown in a tag list. */
+enum class Shown
+{
+    Number,
+    Hex,
+    Flags,
+    Object,
+    Boolean
+};
+struct TagName
+{
+    Tag tag;
+    const char *name;
+    Shown shown;
+};
+/* `AVT_Type, MEMF_SHARED, TAG_END`: the tags that `names` knows by name, the others in hex. */
+std::string tagList(const struct TagItem *tags, const TagName *names = nullptr, size_t count = 0);
+
+} // namespace hosted
+
+#endif

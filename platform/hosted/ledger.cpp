@@ -1,0 +1,102 @@
+#include "ledger.h"
+
+#include "names.h"
+#include "trace.h"
+
+namespace hosted
+{
+
+namespace
+{
+
+struct Hold
+{
+    std::string kind;
+    const void *object;
+    std::string acquiredBy;
+    bool live;
+};
+
+class Ledger : public Service
+{
+  public:
+    bool boot(const Description &, const Channels &channels, std::string &) override
+    {
+        holds.clear();
+        forgetNames();
+        namesOut = channels.namesOut;
+        return true;
+    }
+
+    /* Every hold still live, then the count of leaks and misuses: the run's last trace line. */
+    void shutdown() override
+    {
+        leaks = 0;
+        for (const Hold &hold : holds)
+            if (hold.live)
+            {
+                ++leaks;
+                const std::string line =
+                    "leak: " + hold.kind + " " + nameOf(hold.object) + " acquired by " + hold.acquiredBy;
+                errorLine(line);
+                traceState(line);
+            }
+        if (namesOut)
+            *namesOut = namedAddresses();
+        const unsigned misused = misuses();
+        traceState("shutdown: " + std::to_string(leaks) + (leaks == 1 ? " leak" : " leaks") + ", " +
+                   std::to_string(misused) + (misused == 1 ? " misuse" : " misuses"));
+        holds.clear();
+    }
+
+    std::vector<Hold> holds;
+    std::map<std::string, uintptr_t> *namesOut = nullptr;
+    unsigned leaks = 0;
+} ledger;
+
+} // namespace
+
+void hold(const std::string &kind, const void *object, const std::string &acquiredBy)
+{
+    ledger.holds.push_back({kind, object, acquiredBy, true});
+}
+
+bool release(const std::string &kind, const void *object)
+{
+    for (auto hold = ledger.holds.rbegin(); hold != ledger.holds.rend(); ++hold)
+        if (hold->live && hold->object == object && hold->kind == kind)
+        {
+            hold->live = false;
+            return true;
+        }
+    return false;
+}
+
+bool held(const std::string &kind, const void *object)
+{
+    for (const Hold &hold : ledger.holds)
+        if (hold.live && hold.object == object && hold.kind == kind)
+            return true;
+    return false;
+}
+
+std::vector<const void *> heldOf(const std::string &kind)
+{
+    std::vector<const void *> objects;
+    for (const Hold &hold : ledger.holds)
+        if (hold.live && hold.kind == kind)
+            objects.push_back(hold.object);
+    return objects;
+}
+
+unsigned lastLeaks()
+{
+    return ledger.leaks;
+}
+
+Service &ledgerService()
+{
+    return ledger;
+}
+
+} // namespace hosted

@@ -1,0 +1,29 @@
+/* The resource ledger: what each caller holds, from the call that acquired it until it is handed back,
+ * and the names objects go by. What is still held at shutdown is a leak: one `leak:` line on standard
+ * error and in the trace each. */
+#ifndef MIVORA_HOSTED_LEDGER_H
+#define MIVORA_HOSTED_LEDGER_H
+
+#include "service.h"
+
+#include <string>
+#include <vector>
+
+namespace hosted
+{
+
+/* `kind` names what is held ("memory", "port", "ioreq", "device", "library", ...). */
+void hold(const std::string &kind, const void *object, const std::string &acquiredBy);
+/* False when `object` is not held as `kind`. */
+bool release(const std::string &kind, const void *object);
+bool held(const std::string &kind, const void *object);
+/* Everything held as `kind` now. */
+std::vector<const void *> heldOf(const std::string &kind);
+/* The leaks a shutdown found: the number of `leak:` lines of the last run. */
+unsigned lastLeaks();
+
+Service &ledgerService();
+
+} // namespace hosted
+
+#endif

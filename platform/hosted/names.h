@@ -1,0 +1,29 @@
+/* Objects are named by kind and number in the trace and the leak report (`port#1`, `mem#2`), so that a
+ * run's trace is the same every time; an address the machine never named is `ptr`. The names belong to
+ * the resource ledger, which starts them anew at each boot. */
+#ifndef MIVORA_HOSTED_NAMES_H
+#define MIVORA_HOSTED_NAMES_H
+
+#include <stdint.h>
+#include <map>
+#include <string>
+
+namespace hosted
+{
+
+/* The name the object has, or a new one of this kind. */
+std::string nameObject(const void *object, const std::string &kind);
+/* Always a new name: for memory handed out again at an address that had a name before. A released
+ * object keeps its last name, so that a stale use names what it was. */
+std::string freshName(const void *object, const std::string &kind);
+/* "NULL", the object's name, or "ptr". */
+std::string nameOf(const void *object);
+
+/* No names, every kind counted from 1 again. */
+void forgetNames();
+/* Every name given since, to the address it named. */
+const std::map<std::string, uintptr_t> &namedAddresses();
+
+} // namespace hosted
+
+#endif

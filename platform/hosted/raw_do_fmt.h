@@ -1,0 +1,18 @@
+/* exec's formatter, RawDoFmt, as Printf and VPrintf use it: `%[-][0][width][.limit][l]type` with d, u,
+ * x, s, c and b; without `l`, d, u, x and c take a 16-bit value from the argument stream, with `l` a
+ * 32-bit one; %s takes an address; hex digits upper case; %% prints %; an unknown type prints itself. */
+#ifndef MIVORA_HOSTED_RAW_DO_FMT_H
+#define MIVORA_HOSTED_RAW_DO_FMT_H
+
+#include <exec/types.h>
+
+#include <string>
+
+namespace hosted
+{
+
+std::string rawDoFmt(CONST_STRPTR format, const void *arguments);
+
+} // namespace hosted
+
+#endif

@@ -1,0 +1,55 @@
+/* Where the machine's output goes: a host file descriptor, or a string (in-process tests). An output
+ * that fails (a full disk, a reader gone, a file that cannot be opened) keeps its first error; the
+ * trace and the journal then take nothing more, and the run reports them at its end. The only writes
+ * to the host's descriptors are here. */
+#ifndef MIVORA_HOSTED_SINKS_H
+#define MIVORA_HOSTED_SINKS_H
+
+#include <stdint.h>
+#include <map>
+#include <string>
+
+namespace hosted
+{
+
+struct Sink
+{
+    int fd = -1;
+    std::string *text = nullptr;
+    /* Which output this is (MIVORA_TRACE) and the file it names, for the report. */
+    std::string label, path;
+    /* The first failure's errno; 0 while every write has gone through. */
+    mutable int error = 0;
+    /* After a failure, stop writing (the trace and the journal) or try again each time (the console). */
+    bool stopsOnFailure = false;
+
+    bool enabled() const { return fd >= 0 || text != nullptr; }
+    bool write(const char *data, size_t length) const;
+    bool write(const std::string &line) const { return write(line.data(), line.size()); }
+    /* `Mivora: MIVORA_TRACE: cannot write "both.txt": No space left on device`, on `to`; false when this
+     * output is fine. */
+    bool reportFailure(const Sink &to) const;
+};
+
+/* A run's channels: the console's output and input, standard error, the trace and the journal. */
+struct Channels
+{
+    Sink console;
+    Sink error;
+    Sink trace;
+    Sink events;
+    int consoleInputFd = 0;
+    const std::string *consoleInput = nullptr;
+    /* Where shutdown leaves the names it gave, name to address (tests). */
+    std::map<std::string, uintptr_t> *namesOut = nullptr;
+};
+
+/* Opens `path` for MIVORA_TRACE or MIVORA_EVENTS: "-" is standard error; a file already open as
+ * standard output or error, or as `other`, is written through that descriptor, so that the lines land
+ * in the order they were written and nothing truncates them; a FIFO with no reader fails at once
+ * instead of waiting for one. A file that cannot be opened leaves the sink failed, to be reported. */
+void openFileSink(Sink &sink, const char *label, const char *path, bool truncate, int other);
+
+} // namespace hosted
+
+#endif

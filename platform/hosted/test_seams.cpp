@@ -1,0 +1,12 @@
+#include "test_seams.h"
+
+namespace hosted
+{
+
+TestSeams &testSeams()
+{
+    static TestSeams seams;
+    return seams;
+}
+
+} // namespace hosted

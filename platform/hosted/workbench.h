@@ -1,0 +1,31 @@
+/* Workbench: the windows and icons the description lays out, the selected-icon list (WorkbenchControl)
+ * and selection changes through a hook (ChangeWorkbenchSelection). An icon lives in the window of its
+ * directory part; a volume icon and a name without a directory part live in the root window. */
+#ifndef MIVORA_HOSTED_WORKBENCH_H
+#define MIVORA_HOSTED_WORKBENCH_H
+
+#include "service.h"
+#include "trace.h"
+
+#include <utility/hooks.h>
+#include <utility/tagitem.h>
+
+#include <string>
+#include <vector>
+
+namespace hosted
+{
+
+BOOL workbenchControl(CONST_STRPTR name, const struct TagItem *tags, Call &call);
+BOOL changeWorkbenchSelection(CONST_STRPTR name, struct Hook *hook, const struct TagItem *tags, Call &call);
+
+/* The window an icon lives in: its directory part, or "" (the root window) for a volume or a bare name. */
+std::string drawerOf(const std::string &path);
+/* The icons selected now, in description order. */
+std::vector<std::string> selectedIcons();
+
+Service &workbenchService();
+
+} // namespace hosted
+
+#endif

@@ -1,0 +1,64 @@
+#include "x11_module.h"
+
+#include <dlfcn.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+namespace hosted
+{
+
+namespace
+{
+
+/* Where the module is: MIVORA_X11_MODULE, else lib/ beside the program's folder, else where it was
+ * built (none when this build has no X libraries). */
+std::string modulePath()
+{
+    const char *path = getenv("MIVORA_X11_MODULE");
+    if (path && *path)
+        return path;
+    char program[4096];
+    const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+    if (length > 0)
+    {
+        std::string beside(program, (size_t)length);
+        beside = beside.substr(0, beside.rfind('/')) + "/../lib/mivora_x11.so";
+        if (access(beside.c_str(), R_OK) == 0)
+            return beside;
+    }
+    return MIVORA_X11_MODULE_PATH;
+}
+
+} // namespace
+
+std::unique_ptr<InputBackend> loadX11Backend(std::string &error)
+{
+    typedef InputBackend *(*Factory)(char *error, size_t size);
+    const std::string path = modulePath();
+    if (path.empty())
+    {
+        error = "display=x11: this build has no X11 module (it was built without the X libraries)";
+        return nullptr;
+    }
+    /* Lazy binding: the X libraries' calls are resolved as they are made, as for a program linked with
+     * them. */
+    void *module = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    if (!module)
+    {
+        error = std::string("display=x11: cannot load the X11 module: ") + dlerror();
+        return nullptr;
+    }
+    auto factory = (Factory)dlsym(module, "mivora_make_x11_backend");
+    if (!factory)
+    {
+        error = "display=x11: the X11 module has no backend";
+        return nullptr;
+    }
+    char problem[256] = "";
+    InputBackend *backend = factory(problem, sizeof problem);
+    if (!backend)
+        error = problem;
+    return std::unique_ptr<InputBackend>(backend);
+}
+
+} // namespace hosted

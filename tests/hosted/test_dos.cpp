@@ -1,0 +1,119 @@
+/* dos's formatted output (RawDoFmt's rules), PathPart and StrToLong, as the platform defines them. */
+#include "harness.h"
+
+#include "dos.h"
+#include "raw_do_fmt.h"
+#include <type_traits>
+
+namespace
+{
+
+class Dos : public mt::BootedMachine
+{
+};
+
+/* A RawDoFmt argument stream as a program packs it: LONGs, and addresses at this CPU's width. */
+struct Stream
+{
+    unsigned char bytes[64] = {};
+    size_t used = 0;
+    template <typename... Args> explicit Stream(Args... args) { (put(args), ...); }
+    template <typename T> void put(T value)
+    {
+        if constexpr (std::is_pointer_v<T>)
+        {
+            const void *address = value;
+            memcpy(bytes + used, &address, sizeof address);
+            used += sizeof address;
+        }
+        else
+        {
+            const LONG number = (LONG)value;
+            memcpy(bytes + used, &number, sizeof number);
+            used += sizeof number;
+        }
+    }
+};
+
+TEST_F(Dos, RawDoFmtFormatsItsArgumentStream)
+{
+    const Stream minus42((LONG)-42), big((ULONG)4000000000u), beef((LONG)0xbeef), letter((LONG)'A'),
+        fortyTwo((LONG)42);
+    const Stream hi("hi"), hello("hello");
+    const Stream two("x", (LONG)7);
+    /* -3 as a WORD, in this CPU's byte order */
+    UWORD minusThree = (UWORD)-3;
+    unsigned char wordBytes[2];
+    memcpy(wordBytes, &minusThree, 2);
+    const struct
+    {
+        const char *format;
+        const void *stream;
+        const char *text;
+    } cases[] = {
+        {"plain text\n", nullptr, "plain text\n"},
+        {"100%%", nullptr, "100%"},
+        {"%ld", minus42.bytes, "-42"},
+        {"%lu", big.bytes, "4000000000"},
+        {"%lx", beef.bytes, "BEEF"},
+        {"%08lx", beef.bytes, "0000BEEF"},
+        {"%5ld|", fortyTwo.bytes, "   42|"},
+        {"%-5ld|", fortyTwo.bytes, "42   |"},
+        {"%lc", letter.bytes, "A"},
+        {"%s", hi.bytes, "hi"},
+        {"%-5s|", hi.bytes, "hi   |"},
+        {"%.2s", hello.bytes, "he"},
+        {"%s=%ld", two.bytes, "x=7"},
+        {"%d", wordBytes, "-3"},
+        {"%q", nullptr, "q"},
+        {"end%", nullptr, "end%"},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.format);
+        EXPECT_EQ(c.text, hosted::rawDoFmt(c.format, c.stream));
+    }
+}
+
+TEST_F(Dos, PathPartPointsAfterTheDirectoryPart)
+{
+    const struct
+    {
+        const char *path;
+        long offset;
+    } cases[] = {{"SYS:Prefs/Printer", 9},
+                 {"SYS:Printer", 4},
+                 {"Printer", 0},
+                 {"Work:Docs/Letter", 9},
+                 {"Work:", 5},
+                 {"", 0},
+                 {"a/b/c", 3},
+                 {"Work:A/B/", 8}};
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(c.offset, hosted::pathPart(c.path) - c.path);
+    }
+}
+
+TEST_F(Dos, StrToLongUsesWhatItCan)
+{
+    const struct
+    {
+        const char *text;
+        LONG used;
+        LONG value;
+    } cases[] = {{"42", 2, 42}, {"  -12x", 5, -12}, {"\t+3", 3, 3}, {"x", -1, 0}, {"-", -1, 0}, {"", -1, 0}};
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        LONG value = 0;
+        EXPECT_EQ(c.used, hosted::strToLong(c.text, &value));
+        if (c.used > 0)
+        {
+            EXPECT_EQ(c.value, value);
+        }
+    }
+}
+
+} // namespace

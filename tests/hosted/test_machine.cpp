@@ -1,0 +1,76 @@
+/* The machine's reports: leaks and misuse, memory never handed out as zeros, lines that stay whole, and
+ * a trace that is the same every run. */
+#include "harness.h"
+
+#include "exec.h"
+
+namespace
+{
+
+/* The machine reports what a program leaves behind and what it does wrong. */
+int leakingProgram(int, char **)
+{
+    hosted::Call call(hosted::Entry::AllocMem, {"16", "MEMF_ANY"});
+    call.returns(hosted::allocMem(16, MEMF_ANY, call));
+    return 0;
+}
+
+int misusingProgram(int, char **)
+{
+    hosted::Call allocation(hosted::Entry::AllocMem, {"16", "MEMF_ANY"});
+    APTR block = allocation.returns(hosted::allocMem(16, MEMF_ANY, allocation));
+    {
+        hosted::Call wrong(hosted::Entry::FreeMem, {"mem#1", "8"});
+        hosted::freeMem(block, 8);
+    }
+    hosted::Call right(hosted::Entry::FreeMem, {"mem#1", "16"});
+    hosted::freeMem(block, 16);
+    return 0;
+}
+
+TEST(Machine, ReportsLeaksAndMisuseOnStandardError)
+{
+    const mt::Result leaking = mt::runProgram(leakingProgram);
+    EXPECT_EQ("leak: memory mem#1 acquired by AllocMem(16, MEMF_ANY)\n", leaking.error);
+    EXPECT_EQ(0, leaking.rc);
+    const mt::Result misusing = mt::runProgram(misusingProgram);
+    EXPECT_EQ("misuse: FreeMem(mem#1): freed with size 8, allocated with 16\n", misusing.error);
+}
+
+TEST(Machine, UnclearedMemoryIsNeverZero)
+{
+    static bool allNonZero;
+    allNonZero = false;
+    const mt::Result r = mt::runProgram(
+        [](int, char **)
+        {
+            hosted::Call call(hosted::Entry::AllocMem, {"64", "MEMF_PUBLIC"});
+            auto *block = (unsigned char *)call.returns(hosted::allocMem(64, MEMF_PUBLIC, call));
+            allNonZero = block && std::all_of(block, block + 64, [](unsigned char b) { return b != 0; });
+            hosted::Call free(hosted::Entry::FreeMem, {"mem#1", "64"});
+            hosted::freeMem(block, 64);
+            return 0;
+        });
+    EXPECT_TRUE(allNonZero);
+    EXPECT_EQ("", r.error);
+}
+
+TEST(Machine, NamesThatAreNotPrintableStayOnTheirLine)
+{
+    const mt::Result r =
+        mt::run("pubscreen=\"Work\nbench\" selected=\"Work:D/a\nb\" selected=\"Work:\xe9\"", {});
+    for (const std::string &line : mt::lines(r.trace))
+        EXPECT_TRUE(line.rfind("# ", 0) == 0 || line.find('(') != std::string::npos) << line;
+    EXPECT_NE(std::string::npos, r.trace.find("# boot simulated screen=\"Work\\nbench\" 1024x768"));
+    EXPECT_NE(std::string::npos, r.trace.find("\n# selected Work:D/a\\nb\n# selected Work:\\xe9\n"));
+}
+
+TEST(Machine, TraceIsTheSameEveryRun)
+{
+    const mt::Result first = mt::run("", {"X=1", "Y=2", "DOUBLECLICK", "UNSELECT"});
+    const mt::Result second = mt::run("", {"X=1", "Y=2", "DOUBLECLICK", "UNSELECT"});
+    EXPECT_EQ(first.trace, second.trace);
+    EXPECT_EQ(first.events, second.events);
+}
+
+} // namespace

@@ -1,0 +1,77 @@
+/* The start-up: what each build's start-up opens around main, and the platform's command line made of
+ * the host's words. */
+#include "harness.h"
+
+#include "startup.h"
+
+using mt::amigaos4;
+
+namespace
+{
+
+const std::string intuitionLine = "Unable to open 'intuition.library' V39\n";
+
+TEST(Startup, AmigaOS4StartupOpensTheLibrariesBeforeMainAndReleasesThemAfter)
+{
+    const mt::Result r = mt::run("", {});
+    EXPECT_EQ(0, r.rc);
+    EXPECT_EQ("", r.error);
+    const std::vector<std::string> all = mt::lines(r.trace);
+    const auto mainAt =
+        std::find(all.begin(), all.end(), std::string("# main ") + (amigaos4 ? "AmigaOS 4" : "MorphOS"));
+    ASSERT_NE(all.end(), mainAt);
+    const bool opensBefore =
+        std::find(all.begin(), mainAt, "OpenLibrary(\"intuition.library\", 0) -> lib#3") != mainAt;
+    EXPECT_EQ(amigaos4, opensBefore);
+    std::vector<std::string> afterMain;
+    for (auto line = std::find(all.begin(), all.end(), "# main returned 0"); line != all.end(); ++line)
+        if (line->rfind("# ", 0) != 0)
+            afterMain.push_back(*line);
+    const std::vector<std::string> expected = {"DropInterface(iface#4)", "DropInterface(iface#3)",
+                                               "CloseLibrary(lib#4)", "CloseLibrary(lib#3)"};
+    EXPECT_TRUE(mt::sameSequence(amigaos4 ? expected : std::vector<std::string>{}, afterMain));
+}
+
+TEST(Startup, MissingLibraryEndsTheAmigaOS4RunBeforeMain)
+{
+    const mt::Result r = mt::run("intuition=none", {"CLICK"});
+    if (amigaos4)
+    {
+        EXPECT_EQ(20, r.rc);
+        EXPECT_EQ("Mivora: the start-up cannot open intuition.library\n", r.error);
+        EXPECT_EQ("", r.console);
+        EXPECT_EQ(std::string::npos, r.trace.find("# main"));
+    }
+    else
+    {
+        EXPECT_EQ(0, r.rc);
+        EXPECT_EQ(intuitionLine, r.console);
+        EXPECT_EQ("", r.error);
+    }
+}
+
+TEST(CommandLine, HostWordsBecomeOnePlatformLine)
+{
+    const struct
+    {
+        std::vector<std::string> words;
+        const char *line;
+    } cases[] = {
+        {{}, "\n"},
+        {{"X=100", "Y=50", "CLICK"}, "X=100 Y=50 CLICK\n"},
+        {{""}, "\"\"\n"},
+        {{"a b"}, "\"a b\"\n"},
+        {{"tab\there"}, "\"tab\there\"\n"},
+        {{"say \"hi\""}, "\"say *\"hi*\"\"\n"},
+        {{"*"}, "*\n"},
+        {{"a*b c"}, "\"a**b c\"\n"},
+        {{"two\nlines"}, "\"two*Nlines\"\n"},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(cases[i].line, hosted::commandLineOf(cases[i].words));
+    }
+}
+
+} // namespace
