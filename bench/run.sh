@@ -1,38 +1,53 @@
 #!/usr/bin/env bash
-# Measures, side by side on one Xvfb: the AmigaOS 4 program moving and clicking a real pointer
-# (display=x11), xdotool doing the same, the floor (one XTest connection, motion, press, release,
-# round trip), and the default simulated run against /bin/true. Prints medians and ratios, then how
-# UNSELECT and boot grow with the icons.
+# Measures, on one Xvfb: the AmigaOS 4 program moving and clicking a real pointer (display=x11); xdotool
+# doing the same at its fastest (--delay 0) and by default; the floor, one XCB client and one Xlib client
+# that do the least that moves and clicks (one connection, the XTest query, one motion, one press, one
+# release, one round trip); and the default simulated run against /bin/true. The commands of a group run
+# in turn, round after round (bench/alternate.cpp), so that a machine whose speed drifts weighs on all
+# of them alike. Prints medians and ratios, then how UNSELECT and boot grow with the icons.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh bench
 [ -f build/CMakeCache.txt ] || cmake -S . -B build >/dev/null
-cmake --build build -j"$(nproc)" --target mivora_amigaos4 mivora_x11 mivora_xtest_click mivora_unselect_scaling >/dev/null
+cmake --build build -j"$(nproc)" --target mivora_amigaos4 mivora_x11 mivora_xcb_click mivora_xlib_click \
+    mivora_alternate mivora_unselect_scaling >/dev/null
 . scripts/xvfb.sh
 start_xvfb
-csv=$(mktemp)
-sim_csv=$(mktemp)
-# hyperfine runs each command without a shell; the description goes in the environment of the whole
-# measurement, where only Mivora reads it.
-MIVORA_MACHINE=display=x11 hyperfine -N --warmup 20 --min-runs 1000 --export-csv "$csv" \
-    -n xtest-floor "build/x11/mivora_xtest_click 100 50" \
-    -n mivora-x11 "build/amigaos4/Mivora X=100 Y=50 CLICK" \
-    -n xdotool "xdotool mousemove 100 50 click 1" >/dev/null 2>&1
-hyperfine -N --warmup 20 --min-runs 1000 --export-csv "$sim_csv" \
-    -n mivora-simulated "build/amigaos4/Mivora X=100 Y=50 CLICK" \
-    -n true "/bin/true" >/dev/null 2>&1
-tail -n +2 "$sim_csv" >>"$csv"
-median() { awk -F, -v name="$1" '$1 == name { printf "%.3f", $4 * 1000 }' "$csv"; }
+rounds=${MIVORA_BENCH_ROUNDS:-1000}
+alternate=build/bench/mivora_alternate
+program="build/amigaos4/Mivora X=100 Y=50 CLICK"
+
+declare -A median
+collect() { # the alternate runner's "name median" lines into `median`
+    local name value
+    while read -r name value; do median[$name]=$value; done
+}
+# Only the program reads MIVORA_MACHINE: the whole group may have it.
+collect < <(MIVORA_MACHINE=display=x11 "$alternate" "$rounds" "x11=$program" \
+    "xdotool_fast=xdotool mousemove 100 50 click --delay 0 1" \
+    "xcb=build/x11/mivora_xcb_click 100 50" "xlib=build/x11/mivora_xlib_click 100 50")
+collect < <(MIVORA_MACHINE=display=x11 "$alternate" 30 "xdotool=xdotool mousemove 100 50 click 1")
+collect < <(env -u MIVORA_MACHINE "$alternate" $((rounds * 2)) "simulated=$program" "true=/bin/true")
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-x11=$(median mivora-x11) xdotool=$(median xdotool) floor=$(median xtest-floor)
-sim=$(median mivora-simulated) truth=$(median true)
-echo "medians (ms) on $(nproc) cores, $(date +%F):"
-printf '  %-34s %8s ms\n' "Mivora X=100 Y=50 CLICK, display=x11" "$x11" "xdotool mousemove 100 50 click 1" "$xdotool" \
-    "minimal XTest client (floor)" "$floor" "Mivora X=100 Y=50 CLICK, simulated" "$sim" "/bin/true" "$truth"
+verdict() { awk -v r="$1" -v g="$2" 'BEGIN { print (r <= g ? "met" : "not met") }'; }
+line() { printf '  %-50s %9s ms\n' "$1" "${median[$2]}"; }
+goal() { # label, a, b, goal
+    local r
+    r=$(ratio "${median[$2]}" "${median[$3]}")
+    printf '  %-36s %5s   (goal: at most %s; %s)\n' "$1" "$r" "$4" "$(verdict "$r" "$4")"
+}
+echo "medians of one run, $(date +%F), $(nproc) cores, $(uname -sr):"
+line "Mivora X=100 Y=50 CLICK, display=x11" x11
+line "xdotool mousemove 100 50 click --delay 0 1" xdotool_fast
+line "xdotool mousemove 100 50 click 1 (its default)" xdotool
+line "XCB floor client" xcb
+line "Xlib floor client" xlib
+line "Mivora X=100 Y=50 CLICK, simulated" simulated
+line "/bin/true" true
 echo "ratios:"
-echo "  simulated / true        $(ratio "$sim" "$truth")   (goal: within 1.5)"
-echo "  x11 / XTest floor       $(ratio "$x11" "$floor")   (goal: within 1.3)"
-echo "  xdotool / XTest floor   $(ratio "$xdotool" "$floor")"
-echo "  x11 / xdotool           $(ratio "$x11" "$xdotool")"
-rm -f "$csv" "$sim_csv"
+goal "x11 / xdotool --delay 0" x11 xdotool_fast 0.75
+goal "x11 / XCB floor" x11 xcb 1.15
+goal "simulated / /bin/true" simulated true 1.1
+printf '  %-36s %5s\n' "XCB floor / Xlib floor" "$(ratio "${median[xcb]}" "${median[xlib]}")"
 build/bench/mivora_unselect_scaling

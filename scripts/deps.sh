@@ -7,8 +7,8 @@ common=(cmake g++ make)
 case "${1:-all}" in
 demo) packages=("${common[@]}") ;;
 all) packages=("${common[@]}" googletest clang-14 clang-format libclang-rt-14-dev g++-12-powerpc-linux-gnu qemu-user valgrind
-    libx11-dev libxtst-dev xvfb xauth xfonts-base xdotool) ;;
-bench) packages=("${common[@]}" libx11-dev libxtst-dev xvfb xauth xfonts-base xdotool hyperfine) ;;
+    libxcb1-dev libxcb-xtest0-dev libx11-dev libxtst-dev xvfb xauth xfonts-base xdotool) ;;
+bench) packages=("${common[@]}" libxcb1-dev libxcb-xtest0-dev libx11-dev libxtst-dev xvfb xauth xfonts-base xdotool) ;;
 *)
     echo "usage: $0 [demo|all|bench]" >&2
     exit 2

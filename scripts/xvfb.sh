@@ -1,19 +1,43 @@
 #!/usr/bin/env bash
-# Sourced: starts Xvfb on a free display number, with -noreset (otherwise the server resets when
-# its last client leaves, and the pointer goes back to the centre), exports DISPLAY, and stops the
-# server when the calling script exits.
-start_xvfb() {
-    local number
+# Sourced: starts Xvfb servers on free display numbers, with -noreset (otherwise a server resets when its
+# last client leaves, and the pointer goes back to the centre), and stops them all when the calling
+# script exits.
+XVFB_PIDS=()
+stop_xvfbs() {
+    local pid
+    for pid in "${XVFB_PIDS[@]}"; do
+        kill -CONT "$pid" 2>/dev/null || true
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+}
+trap stop_xvfbs EXIT
+
+# launch_xvfb [SCREEN...]: a server with these screens (default one of 1024x768x24); sets XVFB_DISPLAY
+# and XVFB_PID.
+launch_xvfb() {
+    local number screens=()
     for number in $(seq 90 190); do
         [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ] || break
     done
-    Xvfb ":$number" -screen 0 1024x768x24 -noreset -nolisten tcp >/dev/null 2>&1 &
+    local index=0 size
+    for size in "${@:-1024x768x24}"; do
+        screens+=(-screen "$index" "$size")
+        index=$((index + 1))
+    done
+    Xvfb ":$number" "${screens[@]}" -noreset -nolisten tcp >/dev/null 2>&1 &
     XVFB_PID=$!
-    trap 'kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null' EXIT
+    XVFB_PIDS+=("$XVFB_PID")
     for _ in $(seq 100); do
         [ -e "/tmp/.X11-unix/X$number" ] && break
         sleep 0.1
     done
     [ -e "/tmp/.X11-unix/X$number" ] || { echo "Xvfb did not start on :$number" >&2; return 1; }
-    export DISPLAY=":$number"
+    XVFB_DISPLAY=":$number"
+}
+
+# start_xvfb: one server of one 1024x768 screen, as DISPLAY.
+start_xvfb() {
+    launch_xvfb || return 1
+    export DISPLAY=$XVFB_DISPLAY
 }

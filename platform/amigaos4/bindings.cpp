@@ -20,16 +20,21 @@ using hosted::Call;
 using hosted::decimal;
 using hosted::Entry;
 using hosted::nameOf;
+using hosted::number;
+using hosted::object;
 using hosted::quoted;
+using hosted::text;
 
 namespace calls = hosted::calls;
 
 namespace
 {
 
-std::string sysObjectType(ULONG type)
+hosted::Argument sysObjectType(ULONG type)
 {
-    return type == ASOT_PORT ? "ASOT_PORT" : type == ASOT_IOREQUEST ? "ASOT_IOREQUEST" : decimal(type);
+    return type == ASOT_PORT        ? hosted::word("ASOT_PORT")
+           : type == ASOT_IOREQUEST ? hosted::word("ASOT_IOREQUEST")
+                                    : hosted::number(type);
 }
 
 std::string boolean(BOOL value)
@@ -49,9 +54,9 @@ const hosted::TagName knownTags[] = {
     {WBSELA_GetFullName, "WBSELA_GetFullName", hosted::Shown::Boolean},
 };
 
-std::string tagList(const struct TagItem *tags)
+hosted::Argument tagList(const struct TagItem *tags)
 {
-    return hosted::tagList(tags, knownTags, sizeof knownTags / sizeof knownTags[0]);
+    return hosted::tags(tags, knownTags, sizeof knownTags / sizeof knownTags[0]);
 }
 
 const struct TagItem *findTag(const struct TagItem *tags, Tag tag)
@@ -92,7 +97,7 @@ void ExecIFace::CloseLibrary(struct Library *library)
 struct Interface *ExecIFace::GetInterface(struct Library *library, CONST_STRPTR name, ULONG version,
                                           const struct TagItem *tags)
 {
-    Call call(Entry::GetInterface, {nameOf(library), quoted(name), decimal(version), tagList(tags)});
+    Call call(Entry::GetInterface, {object(library), text(name), number(version), tagList(tags)});
     Interface *interface = nullptr;
     if (hosted::isLibrary(library, hosted::IntuitionLibraryIndex))
         interface = &amigaos4IntuitionInterface;
@@ -112,7 +117,7 @@ struct Interface *ExecIFace::GetInterface(struct Library *library, CONST_STRPTR 
 
 void ExecIFace::DropInterface(struct Interface *interface)
 {
-    Call call(Entry::DropInterface, {nameOf(interface)});
+    Call call(Entry::DropInterface, {object(interface)});
     hosted::dropInterface(interface);
 }
 
@@ -136,7 +141,7 @@ APTR ExecIFace::AllocSysObject(ULONG type, const struct TagItem *tags)
 
 void ExecIFace::FreeSysObject(ULONG type, APTR object)
 {
-    Call call(Entry::FreeSysObject, {sysObjectType(type), nameOf(object)});
+    Call call(Entry::FreeSysObject, {sysObjectType(type), hosted::object(object)});
     if (type == ASOT_PORT)
         hosted::deleteMsgPort((struct MsgPort *)object);
     else if (type == ASOT_IOREQUEST)
@@ -150,7 +155,7 @@ void ExecIFace::FreeSysObject(ULONG type, APTR object)
  * AVT_ClearWithValue byte when one is given. */
 APTR ExecIFace::AllocVecTagList(ULONG size, const struct TagItem *tags)
 {
-    Call call(Entry::AllocVecTags, {decimal(size), tagList(tags)});
+    Call call(Entry::AllocVecTags, {number(size), tagList(tags)});
     const struct TagItem *type = findTag(tags, AVT_Type), *fill = findTag(tags, AVT_ClearWithValue);
     return call.returns(hosted::allocVec(size, type ? type->ti_Data : MEMF_ANY,
                                          fill ? (int)(fill->ti_Data & 0xFF) : -1, call));
@@ -158,7 +163,7 @@ APTR ExecIFace::AllocVecTagList(ULONG size, const struct TagItem *tags)
 
 void ExecIFace::FreeVec(APTR block)
 {
-    Call call(Entry::FreeVec, {nameOf(block)});
+    Call call(Entry::FreeVec, {object(block)});
     hosted::freeVec(block);
 }
 
@@ -215,7 +220,7 @@ LONG DOSIFace::VPrintf(CONST_STRPTR format, CONST_APTR arguments)
 /* Printf(format, ...): the arguments packed as VPrintf takes them. */
 LONG DOSIFace::PrintfStream(CONST_STRPTR format, CONST_APTR arguments)
 {
-    Call call(Entry::Printf, {quoted(format)});
+    Call call(Entry::Printf, {text(format)});
     return call.returns(hosted::vprintf(format, arguments, call));
 }
 
@@ -233,19 +238,19 @@ void IntuitionIFace::UnlockPubScreen(CONST_STRPTR name, struct Screen *screen)
 
 BOOL WorkbenchIFace::WorkbenchControlA(CONST_STRPTR name, const struct TagItem *tags)
 {
-    Call call(Entry::WorkbenchControl, {quoted(name), tagList(tags)});
+    Call call(Entry::WorkbenchControl, {text(name), tagList(tags)});
     checkHeld(this, "WorkbenchControl");
     const BOOL result = hosted::workbenchControl(name, tags, call);
-    return call.returns(result, boolean(result));
+    return call.returns(result, [result] { return boolean(result); });
 }
 
 BOOL WorkbenchIFace::ChangeWorkbenchSelectionA(CONST_STRPTR name, struct Hook *hook,
                                                const struct TagItem *tags)
 {
-    Call call(Entry::ChangeWorkbenchSelection, {quoted(name), nameOf(hook), tagList(tags)});
+    Call call(Entry::ChangeWorkbenchSelection, {text(name), object(hook), tagList(tags)});
     checkHeld(this, "ChangeWorkbenchSelection");
     const BOOL result = hosted::changeWorkbenchSelection(name, hook, tags, call);
-    return call.returns(result, boolean(result));
+    return call.returns(result, [result] { return boolean(result); });
 }
 
 extern "C" void mivora_address_too_wide(const void *address)
@@ -256,6 +261,6 @@ extern "C" void mivora_address_too_wide(const void *address)
 
 extern "C" int newlib_puts(const char *text)
 {
-    Call call(Entry::puts, {quoted(text)});
+    Call call(Entry::puts, {hosted::text(text)});
     return call.returns((LONG)hosted::clibPuts(text, call));
 }

@@ -16,9 +16,9 @@ namespace calls
 namespace
 {
 
-std::string dosObjectType(ULONG type)
+Argument dosObjectType(ULONG type)
 {
-    return type == DOS_RDARGS ? "DOS_RDARGS" : decimal(type);
+    return type == DOS_RDARGS ? word("DOS_RDARGS") : number(type);
 }
 
 /* `ioreq#1{io_Command=11, io_Length=22, io_Data=mem#1}`: what DoIO is asked to do. */
@@ -35,66 +35,69 @@ std::string describeRequest(const struct IORequest *request)
 
 struct Library *OpenLibrary(CONST_STRPTR name, ULONG version)
 {
-    Call call(Entry::OpenLibrary, {quoted(name), decimal(version)});
+    Call call(Entry::OpenLibrary, {text(name), number(version)});
     return call.returns(openLibrary(name, version, call));
 }
 
 void CloseLibrary(struct Library *library)
 {
-    Call call(Entry::CloseLibrary, {nameOf(library)});
+    Call call(Entry::CloseLibrary, {object(library)});
     closeLibrary(library);
 }
 
 LONG OpenDevice(CONST_STRPTR name, ULONG unit, struct IORequest *request, ULONG flags)
 {
-    Call call(Entry::OpenDevice, {quoted(name), decimal(unit), nameOf(request), decimal(flags)});
+    Call call(Entry::OpenDevice, {text(name), number(unit), object(request), number(flags)});
     return call.returns(openDevice(name, unit, request, flags, call));
 }
 
 void CloseDevice(struct IORequest *request)
 {
-    Call call(Entry::CloseDevice, {nameOf(request)});
+    Call call(Entry::CloseDevice, {object(request)});
     closeDevice(request);
 }
 
 LONG DoIO(struct IORequest *request)
 {
-    Call call(Entry::DoIO, {describeRequest(request)});
+    /* What the request asks for is shown as it stands when the call is made. */
+    Call call(Entry::DoIO, {tracing() ? Argument(describeRequest(request)) : object(request)});
     return call.returns(doIO(request, call));
 }
 
 APTR AllocDosObject(ULONG type, const struct TagItem *tags)
 {
-    Call call(Entry::AllocDosObject, {dosObjectType(type), tagList(tags)});
+    Call call(Entry::AllocDosObject, {dosObjectType(type), hosted::tags(tags)});
     return call.returns(allocDosObject(type, call));
 }
 
-void FreeDosObject(ULONG type, APTR object)
+void FreeDosObject(ULONG type, APTR freed)
 {
-    Call call(Entry::FreeDosObject, {dosObjectType(type), nameOf(object)});
-    freeDosObject(type, object);
+    Call call(Entry::FreeDosObject, {dosObjectType(type), object(freed)});
+    freeDosObject(type, freed);
 }
 
 /* A failed parse shows its IoErr, since the program does not ask for it. */
 struct RDArgs *ReadArgs(CONST_STRPTR templ, LONG *array, struct RDArgs *rdargs)
 {
-    Call call(Entry::ReadArgs, {quoted(templ), array ? "array" : "NULL", nameOf(rdargs)});
+    Call call(Entry::ReadArgs, {text(templ), array ? "array" : "NULL", object(rdargs)});
     struct RDArgs *result = readArgs(templ, array, rdargs, call);
-    return call.returns(result, result ? nameOf(result) : "NULL, IoErr " + decimal(ioErr()));
+    return call.returns(result,
+                        [result] { return result ? nameOf(result) : "NULL, IoErr " + decimal(ioErr()); });
 }
 
 void FreeArgs(struct RDArgs *rdargs)
 {
-    Call call(Entry::FreeArgs, {nameOf(rdargs)});
+    Call call(Entry::FreeArgs, {object(rdargs)});
     freeArgs(rdargs);
 }
 
 /* The position PathPart points at, as an offset into the path. */
 STRPTR PathPart(CONST_STRPTR path)
 {
-    Call call(Entry::PathPart, {quoted(path)});
+    Call call(Entry::PathPart, {text(path)});
     STRPTR part = pathPart(path);
-    return call.returns(part, part ? "+" + decimal(part - path) : "NULL");
+    return call.returns(part,
+                        [part, path] { return part ? "+" + decimal(part - path) : std::string("NULL"); });
 }
 
 LONG IoErr()
@@ -105,19 +108,19 @@ LONG IoErr()
 
 LONG VPrintf(CONST_STRPTR format, CONST_APTR arguments)
 {
-    Call call(Entry::VPrintf, {quoted(format), arguments ? "args" : "NULL"});
+    Call call(Entry::VPrintf, {text(format), arguments ? "args" : "NULL"});
     return call.returns(vprintf(format, arguments, call));
 }
 
 struct Screen *LockPubScreen(CONST_STRPTR name)
 {
-    Call call(Entry::LockPubScreen, {quoted(name)});
+    Call call(Entry::LockPubScreen, {text(name)});
     return call.returns(lockPubScreen(name, call));
 }
 
 void UnlockPubScreen(CONST_STRPTR name, struct Screen *screen)
 {
-    Call call(Entry::UnlockPubScreen, {quoted(name), nameOf(screen)});
+    Call call(Entry::UnlockPubScreen, {text(name), object(screen)});
     unlockPubScreen(name, screen);
 }
 

@@ -8,6 +8,9 @@
 namespace hosted
 {
 
+/* Each call that reaches a display server returns once the server has carried it out, and false when
+ * it could not be (the connection lost, a request refused, no answer in time): failure() says why, and
+ * every later call fails at once. */
 class InputBackend
 {
   public:
@@ -16,18 +19,16 @@ class InputBackend
     /* The screen the pointer lives on, read once at boot. */
     virtual void screenSize(int16_t &width, int16_t &height) = 0;
     /* Where the pointer is now, relative to the screen's top-left corner, read from the pointer itself. */
-    virtual void pointer(int16_t &x, int16_t &y) = 0;
+    virtual bool pointer(int16_t &x, int16_t &y) = 0;
     /* Where the pointer is after the events this backend delivered, when it knows without asking. */
-    virtual bool position(int16_t &x, int16_t &y)
-    {
-        pointer(x, y);
-        return true;
-    }
+    virtual bool position(int16_t &x, int16_t &y) { return pointer(x, y); }
     /* Absolute placement; what happens outside the screen is the backend's (the server's) business. */
-    virtual void moveTo(int16_t x, int16_t y) = 0;
-    virtual void moveBy(int16_t dx, int16_t dy) = 0;
-    /* button: 1 left, 2 middle, 3 right. Returns once the event has been carried out. */
-    virtual void button(int button, bool down) = 0;
+    virtual bool moveTo(int16_t x, int16_t y) = 0;
+    virtual bool moveBy(int16_t dx, int16_t dy) = 0;
+    /* button: 1 left, 2 middle, 3 right. */
+    virtual bool button(int button, bool down) = 0;
+    /* Why a call failed, once one has; empty while all is well. */
+    virtual const char *failure() const { return ""; }
 };
 
 } // namespace hosted

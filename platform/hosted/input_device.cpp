@@ -137,9 +137,13 @@ void inputDeviceBeginIO(struct IORequest *request)
     for (size_t i = 0; i < count; ++i)
     {
         struct InputEvent &event = events[i];
-        journal(journalLine(command, event, pixel));
+        /* The record as the device received it, before the stream takes the event. */
+        const std::string line = journaling() ? journalLine(command, event, pixel) : std::string();
+        /* An event the stream could not take (its display gone) did not enter it: the request fails. */
+        if (!enterEvent(event, pixel, pixel && isScreen(pixel->iepp_Screen)))
+            return refuse(request, IOERR_ABORTED);
+        journal(line);
         ++input.eventsReceived;
-        enterEvent(event, pixel, pixel && isScreen(pixel->iepp_Screen));
         event.ie_TimeStamp.Seconds = input.eventsReceived / 50;
         event.ie_TimeStamp.Microseconds = (input.eventsReceived % 50) * 20000;
         event.ie_SubClass = scratchSubClass;

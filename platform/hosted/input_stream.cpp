@@ -1,6 +1,7 @@
 #include "input_stream.h"
 
 #include "input_backend.h"
+#include "test_seams.h"
 #include "trace.h"
 #include "x11/x11_module.h"
 
@@ -26,30 +27,52 @@ class SimulatedBackend : public InputBackend
         width = width_;
         height = height_;
     }
-    void pointer(WORD &x, WORD &y) override
+    bool pointer(WORD &x, WORD &y) override
     {
         x = x_;
         y = y_;
+        return true;
     }
-    void moveTo(WORD x, WORD y) override
+    bool moveTo(WORD x, WORD y) override
     {
+        if (!delivering())
+            return false;
         x_ = clamp(x, width_);
         y_ = clamp(y, height_);
+        return true;
     }
     /* Summed wide, so that a movement past the edge stops there instead of wrapping round. */
-    void moveBy(WORD dx, WORD dy) override
+    bool moveBy(WORD dx, WORD dy) override
     {
+        if (!delivering())
+            return false;
         x_ = clamp((long)x_ + dx, width_);
         y_ = clamp((long)y_ + dy, height_);
+        return true;
     }
-    void button(int, bool) override {}
+    bool button(int, bool) override { return delivering(); }
+    const char *failure() const override
+    {
+        return failed_ ? "display=simulated: the display failed (a test seam)" : "";
+    }
 
   private:
     static WORD clamp(long value, WORD size)
     {
         return (WORD)(value < 0 ? 0 : value >= size ? size - 1 : value);
     }
+    /* The simulated pointer never fails, but for the test seam. */
+    bool delivering()
+    {
+        const int after = testSeams().simulatedDisplayFailsAfter;
+        if (after >= 0 && delivered_ >= after)
+            failed_ = true;
+        ++delivered_;
+        return !failed_;
+    }
     WORD width_, height_, x_, y_;
+    int delivered_ = 0;
+    bool failed_ = false;
 };
 
 class InputStream : public Service
@@ -66,6 +89,7 @@ class InputStream : public Service
         pointerKnown = backend->position(pointerX, pointerY);
         leftDown = false;
         follower = nullptr;
+        failureReported = false;
         return true;
     }
 
@@ -92,16 +116,28 @@ class InputStream : public Service
             follower(pointerX, pointerY);
     }
 
+    /* The first failure of a run is reported; the backend fails every call after it at once. */
+    bool delivered(bool done)
+    {
+        if (!done && !failureReported)
+        {
+            failureReported = true;
+            machineFault(backend->failure());
+        }
+        return done;
+    }
+
     std::unique_ptr<InputBackend> backend;
     WORD pointerX = 0, pointerY = 0;
     bool pointerKnown = false; /* a real display's pointer is read only when needed */
     bool leftDown = false;
+    bool failureReported = false;
     std::function<void(WORD, WORD)> follower;
 } stream;
 
 } // namespace
 
-void enterEvent(const struct InputEvent &event, const struct IEPointerPixel *pixel, bool onScreen)
+bool enterEvent(const struct InputEvent &event, const struct IEPointerPixel *pixel, bool onScreen)
 {
     InputBackend &backend = *stream.backend;
     bool moved = false;
@@ -110,7 +146,8 @@ void enterEvent(const struct InputEvent &event, const struct IEPointerPixel *pix
         /* A position on a screen the machine does not have places nothing. */
         if (onScreen)
         {
-            backend.moveTo(pixel->iepp_Position.X, pixel->iepp_Position.Y);
+            if (!stream.delivered(backend.moveTo(pixel->iepp_Position.X, pixel->iepp_Position.Y)))
+                return false;
             moved = true;
         }
     }
@@ -121,7 +158,8 @@ void enterEvent(const struct InputEvent &event, const struct IEPointerPixel *pix
         if ((event.ie_Qualifier & IEQUALIFIER_RELATIVEMOUSE) &&
             (event.ie_position.ie_xy.ie_x || event.ie_position.ie_xy.ie_y))
         {
-            backend.moveBy(event.ie_position.ie_xy.ie_x, event.ie_position.ie_xy.ie_y);
+            if (!stream.delivered(backend.moveBy(event.ie_position.ie_xy.ie_x, event.ie_position.ie_xy.ie_y)))
+                return false;
             moved = true;
         }
         const UWORD button = event.ie_Code & (UWORD)~IECODE_UP_PREFIX;
@@ -129,13 +167,15 @@ void enterEvent(const struct InputEvent &event, const struct IEPointerPixel *pix
         if (event.ie_Code != IECODE_NOBUTTON && button >= IECODE_LBUTTON && button <= IECODE_MBUTTON)
         {
             static const int buttons[] = {1, 3, 2};
-            backend.button(buttons[button - IECODE_LBUTTON], down);
+            if (!stream.delivered(backend.button(buttons[button - IECODE_LBUTTON], down)))
+                return false;
             if (button == IECODE_LBUTTON)
                 stream.leftDown = down;
         }
     }
     if (moved)
         stream.moved();
+    return true;
 }
 
 void inputScreenSize(WORD &width, WORD &height)
@@ -145,8 +185,13 @@ void inputScreenSize(WORD &width, WORD &height)
 
 void readPointer(WORD &x, WORD &y)
 {
-    stream.backend->pointer(stream.pointerX, stream.pointerY);
-    stream.pointerKnown = true;
+    WORD readX, readY;
+    if (stream.delivered(stream.backend->pointer(readX, readY)))
+    {
+        stream.pointerX = readX;
+        stream.pointerY = readY;
+        stream.pointerKnown = true;
+    }
     x = stream.pointerX;
     y = stream.pointerY;
 }

@@ -17,12 +17,14 @@ namespace hosted
 
 /* Enters one event: a pointer-position event places the pointer at `pixel` (when `onScreen`, the
  * position names the machine's screen); a raw mouse event moves it (relative movements only) and
- * presses or releases a button. */
-void enterEvent(const struct InputEvent &event, const struct IEPointerPixel *pixel, bool onScreen);
+ * presses or releases a button. False when the backend could not carry it out (a display server that
+ * went away): the event did not enter the stream, and the failure has been reported, once a run. */
+bool enterEvent(const struct InputEvent &event, const struct IEPointerPixel *pixel, bool onScreen);
 
 /* The screen the pointer lives on, as the backend has it. */
 void inputScreenSize(WORD &width, WORD &height);
-/* Reads where the pointer is now, from the pointer itself. */
+/* Reads where the pointer is now, from the pointer itself; when it cannot be read, the last position
+ * known. */
 void readPointer(WORD &x, WORD &y);
 /* Where the pointer is after the events delivered, when that is known without asking; false when not. */
 bool knownPointer(WORD &x, WORD &y);

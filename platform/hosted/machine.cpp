@@ -36,7 +36,7 @@ struct Machine
 };
 
 std::unique_ptr<Machine> current;
-bool lastOutputsFailed = false;
+bool lastRunFailed = false;
 
 /* `# boot simulated screen="Workbench" 1024x768 pointer=512,384 sizes ...`: the machine as booted. */
 std::string bootLine()
@@ -95,7 +95,7 @@ unsigned shutdown()
     if (!current)
         return 0;
     shutDownServices(*current);
-    lastOutputsFailed = reportLostOutputs();
+    lastRunFailed = reportLostOutputs();
     detachTrace();
     current.reset();
     return lastLeaks();
@@ -106,9 +106,9 @@ bool running()
     return current != nullptr;
 }
 
-bool outputsFailed()
+bool runFailed()
 {
-    return lastOutputsFailed;
+    return lastRunFailed;
 }
 
 } // namespace hosted

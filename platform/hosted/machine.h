@@ -19,8 +19,8 @@ bool boot(const Description &description, const Channels &channels, std::string 
  * of leaks. */
 unsigned shutdown();
 bool running();
-/* Whether the trace or the journal of the last run that shut down failed. */
-bool outputsFailed();
+/* Whether the last run that shut down lost its trace, its journal or its display. */
+bool runFailed();
 
 } // namespace hosted
 

@@ -120,7 +120,6 @@ bool resetMemory(std::string &error)
     unpoison(arenaBase, arenaSize);
     memset(arenaBase, 0, highWater);
     poison(arenaBase, arenaSize);
-    memset(processBase, 0, processRecordSize);
     highWater = 0;
     liveBlocks.clear();
     freeByOffset.clear();

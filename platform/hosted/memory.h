@@ -33,7 +33,7 @@ size_t arenaFree();
 
 /* An address the machine handed out, as the 32-bit value a program keeps it in. */
 LONG addressWord(const void *address);
-/* The process's own record (4 KiB, cleared at each reset), where exec keeps what stands for its task. */
+/* The process's own record (4 KiB, zero), where exec keeps what stands for its task; nothing writes it. */
 void *processRecord();
 /* The process's stack: its lowest address and its size. */
 void processStack(void *&bottom, size_t &size);

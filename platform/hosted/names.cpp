@@ -1,29 +1,38 @@
 #include "names.h"
 
+#include <string.h>
+#include <vector>
+
 namespace hosted
 {
 
 namespace
 {
 
-std::map<const void *, std::string> names;
+/* A name is a kind and a number, written out only when it is shown. */
+struct Name
+{
+    const char *kind;
+    unsigned number;
+    uintptr_t address;
+};
+
+std::map<const void *, size_t> names; /* the object's latest name, in `given` */
+std::vector<Name> given;
 std::map<std::string, unsigned> kindCounts;
-std::map<std::string, uintptr_t> addresses;
 
 } // namespace
 
-std::string freshName(const void *object, const std::string &kind)
+void freshName(const void *object, const char *kind)
 {
-    const std::string name = kind + "#" + std::to_string(++kindCounts[kind]);
-    names[object] = name;
-    addresses[name] = (uintptr_t)object;
-    return name;
+    names[object] = given.size();
+    given.push_back({kind, ++kindCounts[kind], (uintptr_t)object});
 }
 
-std::string nameObject(const void *object, const std::string &kind)
+void nameObject(const void *object, const char *kind)
 {
-    auto found = names.find(object);
-    return found != names.end() ? found->second : freshName(object, kind);
+    if (!names.count(object))
+        freshName(object, kind);
 }
 
 std::string nameOf(const void *object)
@@ -31,18 +40,24 @@ std::string nameOf(const void *object)
     if (!object)
         return "NULL";
     auto found = names.find(object);
-    return found != names.end() ? found->second : "ptr";
+    if (found == names.end())
+        return "ptr";
+    const Name &name = given[found->second];
+    return std::string(name.kind) + "#" + std::to_string(name.number);
 }
 
 void forgetNames()
 {
     names.clear();
+    given.clear();
     kindCounts.clear();
-    addresses.clear();
 }
 
-const std::map<std::string, uintptr_t> &namedAddresses()
+std::map<std::string, uintptr_t> namedAddresses()
 {
+    std::map<std::string, uintptr_t> addresses;
+    for (const Name &name : given)
+        addresses[std::string(name.kind) + "#" + std::to_string(name.number)] = name.address;
     return addresses;
 }
 

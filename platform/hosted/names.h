@@ -11,18 +11,18 @@
 namespace hosted
 {
 
-/* The name the object has, or a new one of this kind. */
-std::string nameObject(const void *object, const std::string &kind);
+/* The name the object has, or a new one of this kind (a word such as "port"). */
+void nameObject(const void *object, const char *kind);
 /* Always a new name: for memory handed out again at an address that had a name before. A released
  * object keeps its last name, so that a stale use names what it was. */
-std::string freshName(const void *object, const std::string &kind);
+void freshName(const void *object, const char *kind);
 /* "NULL", the object's name, or "ptr". */
 std::string nameOf(const void *object);
 
 /* No names, every kind counted from 1 again. */
 void forgetNames();
 /* Every name given since, to the address it named. */
-const std::map<std::string, uintptr_t> &namedAddresses();
+std::map<std::string, uintptr_t> namedAddresses();
 
 } // namespace hosted
 

@@ -144,8 +144,8 @@ int start(const Personality &personality, ProgramMain program, const RunOptions 
 
     personality.close();
     shutdown();
-    /* The tool's result, unless an output of the machine's was lost. */
-    return outputsFailed() ? RETURN_FAIL : result;
+    /* The tool's result, unless the machine lost an output or its display. */
+    return runFailed() ? RETURN_FAIL : result;
 }
 
 } // namespace hosted

@@ -14,6 +14,9 @@ struct TestSeams
     LONG givenSwitch = -1;
     /* Workbench hands out no selected-icon list at all, instead of an empty one. */
     bool noSelectedIconList = false;
+    /* The simulated pointer fails, as a display server that went away does, after this many events
+     * (-1: never). */
+    int simulatedDisplayFailsAfter = -1;
 };
 
 TestSeams &testSeams();

@@ -15,6 +15,7 @@ struct TraceState
     unsigned depth = 0;
     std::vector<std::string> nestedLines;
     unsigned misuses = 0;
+    bool faulted = false;
 } state;
 
 } // namespace
@@ -47,9 +48,14 @@ void traceState(const std::string &line)
         state.channels->trace.write("# " + line + "\n");
 }
 
+bool journaling()
+{
+    return state.channels && state.channels->events.enabled();
+}
+
 void journal(const std::string &line)
 {
-    if (state.channels && state.channels->events.enabled())
+    if (journaling())
         state.channels->events.write(line + "\n");
 }
 
@@ -77,26 +83,48 @@ unsigned misuses()
     return state.misuses;
 }
 
+void machineFault(const std::string &line)
+{
+    state.faulted = true;
+    errorLine("Mivora: " + line);
+}
+
 bool reportLostOutputs()
 {
     if (!state.channels)
         return false;
     const bool traceLost = state.channels->trace.reportFailure(state.channels->error);
     const bool eventsLost = state.channels->events.reportFailure(state.channels->error);
-    return traceLost || eventsLost;
+    return traceLost || eventsLost || state.faulted;
 }
 
-Call::Call(Entry entry, std::initializer_list<std::string> arguments)
+std::string Argument::shown() const
 {
-    text_ = entryName(entry);
-    text_ += "(";
-    bool first = true;
-    for (const std::string &argument : arguments)
+    switch (kind_)
     {
-        text_ += (first ? "" : ", ") + argument;
-        first = false;
+    case Kind::Text:
+        return quoted((const char *)pointer_);
+    case Kind::Number:
+        return decimal(number_);
+    case Kind::Object:
+        return nameOf(pointer_);
+    case Kind::Word:
+        return (const char *)pointer_;
+    case Kind::Tags:
+        return tagList((const struct TagItem *)pointer_, names_, count_);
+    case Kind::Flags:
+        return memoryFlags((ULONG)number_);
+    case Kind::Written:
+        break;
     }
-    text_ += ")";
+    return written_;
+}
+
+Call::Call(Entry entry, std::initializer_list<Argument> arguments) : entry_(entry)
+{
+    for (const Argument &argument : arguments)
+        if (argumentCount_ < maxArguments)
+            arguments_[argumentCount_++] = argument;
     if (!state.channels)
         return;
     counted_ = true;
@@ -106,39 +134,56 @@ Call::Call(Entry entry, std::initializer_list<std::string> arguments)
             if (fault.entry == entry && fault.nth == count)
                 injected_ = true;
     ++state.depth;
+    /* Written as the call begins, for what the arguments show may change as it runs. */
+    if (tracing())
+        text();
+}
+
+const std::string &Call::text()
+{
+    if (!written_)
+    {
+        text_ = entryName(entry_);
+        text_ += "(";
+        for (size_t i = 0; i < argumentCount_; ++i)
+            text_ += (i ? ", " : "") + arguments_[i].shown();
+        text_ += ")";
+        written_ = true;
+    }
+    return text_;
 }
 
 Call::~Call()
 {
     if (!finished_)
-        finish("");
+        finish(Argument(std::string()));
 }
 
-void Call::finish(const std::string &result)
+void Call::finish(const Argument &result)
 {
     if (finished_ || !counted_ || !state.channels)
         return;
     finished_ = true;
-    std::string line(2 * (state.depth - 1), ' ');
-    line += text_;
-    if (!result.empty())
-        line += " -> " + result;
+    --state.depth;
+    if (!tracing())
+        return;
+    std::string line(2 * state.depth, ' ');
+    line += text();
+    const std::string shown = result.shown();
+    if (!shown.empty())
+        line += " -> " + shown;
     if (injected_)
         line += " [fault injected]";
-    --state.depth;
     if (state.depth > 0)
     {
         /* Written after the call it was made within. */
         state.nestedLines.push_back(line);
         return;
     }
-    if (tracing())
-    {
-        std::string all = line + "\n";
-        for (const std::string &nested : state.nestedLines)
-            all += nested + "\n";
-        state.channels->trace.write(all);
-    }
+    std::string all = line + "\n";
+    for (const std::string &nested : state.nestedLines)
+        all += nested + "\n";
+    state.channels->trace.write(all);
     state.nestedLines.clear();
 }
 

@@ -29,6 +29,8 @@ void armFaults(bool armed);
 
 void traceState(const std::string &line);
 void journal(const std::string &line);
+/* Whether a journal is being kept. */
+bool journaling();
 void errorLine(const std::string &line);
 /* The line of a call the system makes into the program (a hook), under the call it is made within. */
 void traceCallback(const std::string &line);
@@ -38,15 +40,79 @@ void traceCallback(const std::string &line);
 void misuse(const std::string &what);
 unsigned misuses();
 
-/* Writes the line for the trace or the journal if it failed; true when either did. */
+/* Something the machine itself lost during the run (its display): one line on standard error, and the
+ * run ends with return code 20. */
+void machineFault(const std::string &line);
+
+/* Writes the line for the trace or the journal if it failed; true when either did, or the machine
+ * reported a fault. */
 bool reportLostOutputs();
 
+/* One argument of a call as the trace shows it, kept as a value and written out only when a line
+ * needs it (the trace, or the leak report of what the call acquired). */
+class Argument
+{
+  public:
+    enum class Kind
+    {
+        Text,    /* a string, quoted */
+        Number,  /* decimal */
+        Object,  /* by its name: port#1, or NULL, or ptr */
+        Word,    /* as given: ASOT_PORT, array, NULL */
+        Tags,    /* a tag list, the tags of `names` by name */
+        Flags,   /* memory attributes */
+        Written, /* already written out */
+    };
+    Argument(Kind kind, const void *pointer, long long number = 0, const TagName *names = nullptr,
+             size_t count = 0)
+        : kind_(kind), pointer_(pointer), number_(number), names_(names), count_(count)
+    {
+    }
+    Argument(std::string written = std::string()) : kind_(Kind::Written), written_(std::move(written)) {}
+    /* A word shown as it is. */
+    Argument(const char *word) : kind_(Kind::Word), pointer_(word) {}
+    std::string shown() const;
+
+  private:
+    Kind kind_;
+    const void *pointer_ = nullptr;
+    long long number_ = 0;
+    const TagName *names_ = nullptr;
+    size_t count_ = 0;
+    std::string written_;
+};
+
+inline Argument text(const char *value)
+{
+    return Argument(Argument::Kind::Text, value);
+}
+inline Argument number(long long value)
+{
+    return Argument(Argument::Kind::Number, nullptr, value);
+}
+inline Argument object(const void *value)
+{
+    return Argument(Argument::Kind::Object, value);
+}
+inline Argument word(const char *value)
+{
+    return Argument(Argument::Kind::Word, value);
+}
+inline Argument tags(const struct TagItem *value, const TagName *names = nullptr, size_t count = 0)
+{
+    return Argument(Argument::Kind::Tags, value, 0, names, count);
+}
+inline Argument flags(ULONG value)
+{
+    return Argument(Argument::Kind::Flags, nullptr, value);
+}
+
 /* One platform call: made by a binding, it decides whether the description fails it, and writes its
- * line when it returns. */
+ * line, `Name(arguments) -> result`, when it returns. */
 class Call
 {
   public:
-    Call(Entry entry, std::initializer_list<std::string> arguments);
+    Call(Entry entry, std::initializer_list<Argument> arguments);
     ~Call();
     Call(const Call &) = delete;
     Call &operator=(const Call &) = delete;
@@ -54,28 +120,34 @@ class Call
     /* True when the description asks for this call to fail. */
     bool injected() const { return injected_; }
     /* The call as written, for the leak report. */
-    const std::string &text() const { return text_; }
+    const std::string &text();
 
     template <typename T> T *returns(T *result)
     {
-        finish(nameOf(result));
-        return result;
-    }
-    template <typename T> T returns(T result, const std::string &shown)
-    {
-        finish(shown);
+        finish(result ? Argument(Argument::Kind::Object, result) : Argument(Argument::Kind::Word, "NULL"));
         return result;
     }
     LONG returns(LONG result)
     {
-        finish(decimal(result));
+        finish(number(result));
         return result;
     }
-    void returns() { finish(""); }
+    /* `shown` writes the result out, when the trace is kept. */
+    template <typename T, typename Shown> T returns(T result, const Shown &shown)
+    {
+        finish(Argument(tracing() ? std::string(shown()) : std::string()));
+        return result;
+    }
+    void returns() { finish(Argument(std::string())); }
 
   private:
-    void finish(const std::string &result);
+    void finish(const Argument &result);
+    static constexpr size_t maxArguments = 6;
+    Entry entry_;
+    Argument arguments_[maxArguments];
+    size_t argumentCount_ = 0;
     std::string text_;
+    bool written_ = false;
     bool injected_ = false;
     bool counted_ = false;
     bool finished_ = false;

@@ -19,7 +19,10 @@ using hosted::Call;
 using hosted::decimal;
 using hosted::Entry;
 using hosted::nameOf;
+using hosted::number;
+using hosted::object;
 using hosted::quoted;
+using hosted::text;
 
 namespace calls = hosted::calls;
 
@@ -66,35 +69,35 @@ struct MsgPort *LVO_CreateMsgPort(struct ExecBase *base)
 
 void LVO_DeleteMsgPort(struct ExecBase *base, struct MsgPort *port)
 {
-    Call call(Entry::DeleteMsgPort, {nameOf(port)});
+    Call call(Entry::DeleteMsgPort, {object(port)});
     checkExec(base, "DeleteMsgPort");
     hosted::deleteMsgPort(port);
 }
 
 struct IORequest *LVO_CreateIORequest(struct ExecBase *base, struct MsgPort *port, ULONG size)
 {
-    Call call(Entry::CreateIORequest, {nameOf(port), decimal(size)});
+    Call call(Entry::CreateIORequest, {object(port), number(size)});
     checkExec(base, "CreateIORequest");
     return call.returns(hosted::createIORequest(port, size, call));
 }
 
 void LVO_DeleteIORequest(struct ExecBase *base, struct IORequest *request)
 {
-    Call call(Entry::DeleteIORequest, {nameOf(request)});
+    Call call(Entry::DeleteIORequest, {object(request)});
     checkExec(base, "DeleteIORequest");
     hosted::deleteIORequest(request);
 }
 
 APTR LVO_AllocMem(struct ExecBase *base, ULONG size, ULONG attributes)
 {
-    Call call(Entry::AllocMem, {decimal(size), hosted::memoryFlags(attributes)});
+    Call call(Entry::AllocMem, {number(size), hosted::flags(attributes)});
     checkExec(base, "AllocMem");
     return call.returns(hosted::allocMem(size, attributes, call));
 }
 
 void LVO_FreeMem(struct ExecBase *base, APTR block, ULONG size)
 {
-    Call call(Entry::FreeMem, {nameOf(block), decimal(size)});
+    Call call(Entry::FreeMem, {object(block), number(size)});
     checkExec(base, "FreeMem");
     hosted::freeMem(block, size);
 }
@@ -185,16 +188,16 @@ extern "C" int ixemul_printf(const char *format, ...)
     va_copy(copy, arguments);
     const int length = vsnprintf(small, sizeof small, format, copy);
     va_end(copy);
-    std::string text;
+    std::string formatted;
     if (length >= 0 && (size_t)length < sizeof small)
-        text.assign(small, (size_t)length);
+        formatted.assign(small, (size_t)length);
     else if (length >= 0)
     {
-        text.resize((size_t)length + 1);
-        vsnprintf(&text[0], text.size(), format, arguments);
-        text.resize((size_t)length);
+        formatted.resize((size_t)length + 1);
+        vsnprintf(&formatted[0], formatted.size(), format, arguments);
+        formatted.resize((size_t)length);
     }
     va_end(arguments);
-    Call call(Entry::printf, {quoted(format)});
-    return call.returns((LONG)hosted::clibWrite(text, call));
+    Call call(Entry::printf, {text(format)});
+    return call.returns((LONG)hosted::clibWrite(formatted, call));
 }

@@ -5,6 +5,7 @@
 #include "exec.h"
 #include "input_stream.h"
 #include "intuition.h"
+#include "test_seams.h"
 
 namespace
 {
@@ -127,6 +128,28 @@ TEST_F(InputDevice, RelativeMovementStopsAtTheScreensEdge)
     events[0].ie_position.ie_xy.ie_x = 32000; /* 1012 + 32000 is past what a WORD holds */
     ASSERT_EQ(0, write(IND_WRITEEVENT, sizeof(struct InputEvent)));
     EXPECT_EQ(1023, pointerX());
+}
+
+/* A backend that fails (a display server gone) fails each DoIO from then on: io_Error set, the event
+ * neither entering the stream nor the journal, one line on standard error, and return code 20 at the
+ * end, the run going on to it. */
+TEST(InputStream, ABackendThatFailsFailsEachLaterWrite)
+{
+    const mt::Result r =
+        mt::run("", {"X=5", "Y=6", "CLICK"}, [] { hosted::testSeams().simulatedDisplayFailsAfter = 1; });
+    EXPECT_EQ(20, r.rc);
+    EXPECT_EQ("Mivora: display=simulated: the display failed (a test seam)\n", r.error);
+    ASSERT_EQ(1u, r.eventLines().size()) << "the move went through";
+    EXPECT_EQ(mt::moveEventFields(5, 6), mt::fieldsOf(r.eventLines()[0]));
+    std::vector<std::string> writes;
+    for (const std::string &line : r.mainCalls())
+        if (line.rfind("DoIO(", 0) == 0)
+            writes.push_back(line.substr(line.find(" -> ")));
+    EXPECT_EQ((std::vector<std::string>{" -> 0", " -> -2", " -> -2"}), writes);
+    EXPECT_EQ("", r.console) << "the tool does not look at what DoIO returns";
+    const std::vector<std::string> state = r.stateLines();
+    EXPECT_NE(state.end(), std::find(state.begin(), state.end(), "button up")) << "the press did not happen";
+    EXPECT_EQ("shutdown: 0 leaks, 0 misuses", state.back());
 }
 
 } // namespace

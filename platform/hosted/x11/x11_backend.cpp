@@ -1,118 +1,296 @@
-/* The X11 backend: the machine's input stream delivered to the X server that DISPLAY names, through
- * the XTest extension. Loaded only when a description asks for display=x11. Each event waits for the
- * server (a round trip), so the order of events holds across runs. */
+/* The X11 backend: the machine's input stream delivered to the X server that DISPLAY names, on the
+ * screen it names, through XCB and its XTest extension. Loaded only when a description asks for
+ * display=x11. Each delivery waits for the server to have carried it out (a round trip), so that the
+ * order of events holds across calls and runs; every wait, the connection's included, is bounded. */
 #include "input_backend.h"
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h> /* xcb_poll_for_reply: an answer awaited without blocking */
+#include <xcb/xtest.h>
 
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <string>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
 
 namespace
 {
 
-class X11Backend : public hosted::InputBackend
+/* The module allocates with malloc: it needs nothing of the C++ runtime, so that loading it costs only
+ * XCB's libraries. */
+struct Allocated
+{
+    static void *operator new(size_t size) { return malloc(size); }
+    static void operator delete(void *block) { free(block); }
+};
+
+/* The longest the backend waits for the server: to connect, and for each answer. */
+constexpr int waitSeconds = 5;
+
+long long nowMilliseconds()
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+/* DISPLAY as a line shows it: what is not printable escaped, as in every line the machine writes. */
+void shown(const char *text, char *out, size_t size)
+{
+    size_t used = 0;
+    for (const unsigned char *c = (const unsigned char *)(text ? text : ""); *c && used + 5 < size; ++c)
+    {
+        if (*c == '"' || *c == '\\')
+        {
+            out[used++] = '\\';
+            out[used++] = (char)*c;
+        }
+        else if (*c < 0x20 || *c >= 0x7F)
+            used += (size_t)snprintf(out + used, size - used, "\\x%02x", *c);
+        else
+            out[used++] = (char)*c;
+    }
+    out[used] = 0;
+}
+
+/* xcb_connect has no time limit of its own: a server that accepts the connection and never answers
+ * would keep it waiting for ever. A one-shot timer bounds it instead (a thread would cost more: a
+ * process with two threads pays for every later change of its mappings on both CPUs). The socket that
+ * xcb_connect waits on is the first descriptor it opens, the lowest one free when it starts; when the
+ * time is up, the timer's handler shuts that socket down, and xcb_connect returns a failed connection. */
+volatile int connectingSocket = -1;
+volatile sig_atomic_t connectTimedOut = 0;
+
+void connectTimeUp(int)
+{
+    const int saved = errno;
+    connectTimedOut = 1;
+    if (connectingSocket >= 0)
+        shutdown(connectingSocket, SHUT_RDWR);
+    errno = saved;
+}
+
+/* The connection (check xcb_connection_has_error), or none when the server did not answer in time. */
+xcb_connection_t *connectWithin(const char *display, int &screen, bool &late)
+{
+    const int lowest = dup(0);
+    if (lowest >= 0)
+        close(lowest);
+    connectingSocket = lowest;
+    connectTimedOut = 0;
+    struct sigaction timeUp = {}, before;
+    timeUp.sa_handler = connectTimeUp;
+    sigemptyset(&timeUp.sa_mask);
+    sigaction(SIGALRM, &timeUp, &before);
+    struct itimerval once = {}, off = {}, previous;
+    once.it_value.tv_sec = waitSeconds;
+    setitimer(ITIMER_REAL, &once, &previous);
+    xcb_connection_t *connection = xcb_connect(display, &screen);
+    setitimer(ITIMER_REAL, &off, nullptr);
+    sigaction(SIGALRM, &before, nullptr);
+    connectingSocket = -1;
+    late = connectTimedOut != 0;
+    if (late)
+    {
+        xcb_disconnect(connection);
+        return nullptr;
+    }
+    return connection;
+}
+
+class XcbBackend : public hosted::InputBackend, public Allocated
 {
   public:
-    X11Backend(Display *display) : display_(display), screen_(DefaultScreen(display)) {}
-    ~X11Backend() override { XCloseDisplay(display_); }
+    using Allocated::operator new;
+    using Allocated::operator delete;
+    XcbBackend(xcb_connection_t *connection, xcb_screen_t *screen) : connection_(connection), screen_(screen)
+    {
+    }
+    ~XcbBackend() override { xcb_disconnect(connection_); }
     const char *name() const override { return "x11"; }
     void screenSize(int16_t &width, int16_t &height) override
     {
-        width = (int16_t)DisplayWidth(display_, screen_);
-        height = (int16_t)DisplayHeight(display_, screen_);
+        width = (int16_t)screen_->width_in_pixels;
+        height = (int16_t)screen_->height_in_pixels;
     }
     bool position(int16_t &x, int16_t &y) override
     {
-        /* A placement is exact within the screen and clamped at its edges by the server; a relative
-         * movement leaves the position unknown until it is asked for. */
         x = x_;
         y = y_;
         return known_;
     }
-    void pointer(int16_t &x, int16_t &y) override
+    /* The pointer as the server has it, on the named screen's root. */
+    bool pointer(int16_t &x, int16_t &y) override
     {
-        Window root, child;
-        int rootX = 0, rootY = 0, windowX, windowY;
-        unsigned int mask;
-        XQueryPointer(display_, RootWindow(display_, screen_), &root, &child, &rootX, &rootY, &windowX,
-                      &windowY, &mask);
-        x = x_ = (int16_t)rootX;
-        y = y_ = (int16_t)rootY;
+        if (failed())
+            return false;
+        xcb_query_pointer_reply_t *reply = nullptr;
+        if (!answer(xcb_query_pointer(connection_, screen_->root).sequence, (void **)&reply,
+                    "reading the pointer"))
+            return false;
+        x = x_ = reply->root_x;
+        y = y_ = reply->root_y;
         known_ = true;
+        onScreen_ = reply->same_screen && reply->root == screen_->root;
+        free(reply);
+        return true;
     }
-    void moveTo(int16_t x, int16_t y) override
+    /* A motion to a place on the named screen's root; the server clamps it to the screen. An XTest
+     * motion does not take the pointer from one screen to another, so a pointer on another screen (or
+     * not yet known to be on this one) is warped here first, in the same round trip. */
+    bool moveTo(int16_t x, int16_t y) override
     {
-        XTestFakeMotionEvent(display_, screen_, x, y, CurrentTime);
-        XSync(display_, False);
-        x_ = clamp(x, DisplayWidth(display_, screen_));
-        y_ = clamp(y, DisplayHeight(display_, screen_));
-        known_ = true;
+        if (failed())
+            return false;
+        if (!onScreen_)
+            xcb_warp_pointer(connection_, XCB_NONE, screen_->root, 0, 0, 0, 0, x, y);
+        return deliver(xcb_test_fake_input_checked(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME,
+                                                   screen_->root, x, y, 0),
+                       "placing the pointer");
     }
-    void moveBy(int16_t dx, int16_t dy) override
+    bool moveBy(int16_t dx, int16_t dy) override
     {
-        XTestFakeRelativeMotionEvent(display_, dx, dy, CurrentTime);
-        XSync(display_, False);
-        known_ = false;
+        return !failed() && deliver(xcb_test_fake_input_checked(connection_, XCB_MOTION_NOTIFY, 1,
+                                                                XCB_CURRENT_TIME, XCB_NONE, dx, dy, 0),
+                                    "moving the pointer");
     }
-    void button(int button, bool down) override
+    bool button(int button, bool down) override
     {
-        XTestFakeButtonEvent(display_, (unsigned)button, down ? True : False, CurrentTime);
-        XSync(display_, False);
+        return !failed() &&
+               deliver(xcb_test_fake_input_checked(connection_, down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE,
+                                                   (uint8_t)button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0),
+                       down ? "pressing a button" : "releasing a button");
+    }
+    const char *failure() const override { return failure_; }
+
+    /* At boot: the server has XTest. The query goes out with a GetInputFocus, whose answer says that
+     * the query's has come (and is in XCB's cache, so that XTest requests do not wait for it again). */
+    bool hasXTest()
+    {
+        xcb_prefetch_extension_data(connection_, &xcb_test_id);
+        xcb_get_input_focus_reply_t *reply = nullptr;
+        if (!answer(xcb_get_input_focus(connection_).sequence, (void **)&reply, "asking for XTest"))
+            return false;
+        free(reply);
+        const xcb_query_extension_reply_t *xtest = xcb_get_extension_data(connection_, &xcb_test_id);
+        return xtest && xtest->present;
     }
 
   private:
-    static int16_t clamp(int value, int size)
+    bool failed() const { return failure_[0] != 0; }
+
+    bool fail(const char *what, const char *why)
     {
-        return (int16_t)(value < 0 ? 0 : value >= size ? size - 1 : value);
+        if (!failed())
+            snprintf(failure_, sizeof failure_, "display=x11: %s: %s", what, why);
+        return false;
     }
-    Display *display_;
-    int screen_;
+
+    /* Waits, at most waitSeconds, for the answer to request `sequence`. */
+    bool answer(unsigned int sequence, void **reply, const char *what)
+    {
+        if (xcb_flush(connection_) <= 0)
+            return fail(what, "the connection to the X server is lost");
+        const long long deadline = nowMilliseconds() + waitSeconds * 1000;
+        for (;;)
+        {
+            xcb_generic_error_t *error = nullptr;
+            if (xcb_poll_for_reply(connection_, sequence, reply, &error))
+            {
+                if (error || !*reply)
+                {
+                    free(error);
+                    return fail(what, "the X server refused the request");
+                }
+                return true;
+            }
+            if (xcb_connection_has_error(connection_))
+                return fail(what, "the connection to the X server is lost");
+            const long long left = deadline - nowMilliseconds();
+            if (left <= 0)
+                return fail(what, "the X server gave no answer within 5 seconds");
+            struct pollfd readable = {xcb_get_file_descriptor(connection_), POLLIN, 0};
+            poll(&readable, 1, (int)left);
+        }
+    }
+
+    /* Sends an event and waits until the server has carried it out: the pointer's place comes back as
+     * the answer, so that it is known after each event; an event the server refused is a failure. */
+    bool deliver(xcb_void_cookie_t event, const char *what)
+    {
+        xcb_query_pointer_reply_t *reply = nullptr;
+        if (!answer(xcb_query_pointer(connection_, screen_->root).sequence, (void **)&reply, what))
+            return false;
+        x_ = reply->root_x;
+        y_ = reply->root_y;
+        known_ = true;
+        onScreen_ = reply->same_screen && reply->root == screen_->root;
+        free(reply);
+        void *none = nullptr;
+        xcb_generic_error_t *error = nullptr;
+        if (xcb_poll_for_reply(connection_, event.sequence, &none, &error) && error)
+        {
+            free(error);
+            return fail(what, "the X server refused the event");
+        }
+        return true;
+    }
+
+    xcb_connection_t *connection_;
+    xcb_screen_t *screen_;
     int16_t x_ = 0, y_ = 0;
     bool known_ = false;
+    bool onScreen_ = false; /* the last answer had the pointer on this screen */
+    char failure_[160] = "";
 };
-
-/* DISPLAY as the error line shows it: what is not printable escaped, as in every line the machine writes. */
-std::string shown(const char *text)
-{
-    std::string out;
-    for (const unsigned char *c = (const unsigned char *)(text ? text : ""); *c; ++c)
-    {
-        char code[8];
-        if (*c == '"' || *c == '\\')
-            out += std::string("\\") + (char)*c;
-        else if (*c < 0x20 || *c >= 0x7F)
-        {
-            snprintf(code, sizeof code, "\\x%02x", *c);
-            out += code;
-        }
-        else
-            out += (char)*c;
-    }
-    return out;
-}
 
 } // namespace
 
-/* The module's one entry: a backend, or none with one line in `error`. */
+/* The module's one entry: a backend on the display DISPLAY names, or none with one line in `error`. */
 extern "C" hosted::InputBackend *mivora_make_x11_backend(char *error, size_t size)
 {
     const char *name = getenv("DISPLAY");
-    Display *display = XOpenDisplay(name);
-    if (!display)
+    char display[128];
+    shown(name, display, sizeof display);
+    int screenNumber = 0;
+    bool late = false;
+    xcb_connection_t *connection = connectWithin(name, screenNumber, late);
+    if (late)
     {
-        snprintf(error, size, "display=x11: cannot open the X display \"%s\"", shown(name).c_str());
+        snprintf(error, size, "display=x11: the X display \"%s\" gave no answer within %d seconds", display,
+                 waitSeconds);
         return nullptr;
     }
-    int event, firstError, major, minor;
-    if (!XTestQueryExtension(display, &event, &firstError, &major, &minor))
+    if (!connection || xcb_connection_has_error(connection))
     {
-        XCloseDisplay(display);
-        snprintf(error, size, "display=x11: the X display \"%s\" has no XTest extension",
-                 shown(name).c_str());
+        xcb_disconnect(connection);
+        snprintf(error, size, "display=x11: cannot open the X display \"%s\"", display);
         return nullptr;
     }
-    return new X11Backend(display);
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    if (!screens.rem)
+    {
+        xcb_disconnect(connection);
+        snprintf(error, size, "display=x11: the X display \"%s\" has no screen %d", display, screenNumber);
+        return nullptr;
+    }
+    auto *backend = new XcbBackend(connection, screens.data);
+    if (!backend->hasXTest())
+    {
+        if (backend->failure()[0])
+            snprintf(error, size, "%s", backend->failure());
+        else
+            snprintf(error, size, "display=x11: the X display \"%s\" has no XTest extension", display);
+        delete backend;
+        return nullptr;
+    }
+    return backend;
 }

@@ -1,5 +1,5 @@
-/* The floor for driving a real pointer: one connection, one motion, one press, one release, one
- * round trip. `xtest_click X Y` */
+/* The floor for driving a real pointer through Xlib: one connection, one motion, one press, one release,
+ * one round trip. `xlib_click X Y` */
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -11,7 +11,7 @@ int main(int argc, char **argv)
     Display *display = XOpenDisplay(nullptr);
     if (!display || argc < 3)
     {
-        fprintf(stderr, "usage: xtest_click X Y (with DISPLAY set)\n");
+        fprintf(stderr, "usage: xlib_click X Y (with DISPLAY set)\n");
         return 1;
     }
     XTestFakeMotionEvent(display, DefaultScreen(display), atoi(argv[1]), atoi(argv[2]), CurrentTime);

@@ -1,0 +1,96 @@
+/* Times commands side by side: each is run in turn, round after round, so that a machine that speeds up
+ * or slows down during the measurement weighs on all of them alike. Prints each command's median wall
+ * time in milliseconds, one line each, in the order given.
+ *   alternate ROUNDS NAME=COMMAND [NAME=COMMAND...]   (a command is words split at blanks) */
+#include <algorithm>
+#include <spawn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string>
+#include <sys/wait.h>
+#include <time.h>
+#include <vector>
+
+extern char **environ;
+
+namespace
+{
+
+struct Command
+{
+    std::string name;
+    std::vector<std::string> words;
+    std::vector<double> times;
+};
+
+double seconds()
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (double)now.tv_sec + (double)now.tv_nsec / 1e9;
+}
+
+bool runOnce(Command &command, posix_spawn_file_actions_t *quiet)
+{
+    std::vector<char *> argv;
+    for (std::string &word : command.words)
+        argv.push_back(&word[0]);
+    argv.push_back(nullptr);
+    const double start = seconds();
+    pid_t child;
+    if (posix_spawnp(&child, argv[0], quiet, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status;
+    waitpid(child, &status, 0);
+    command.times.push_back(seconds() - start);
+    return WIFEXITED(status);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 3)
+    {
+        fprintf(stderr, "usage: alternate ROUNDS NAME=COMMAND...\n");
+        return 2;
+    }
+    const int rounds = atoi(argv[1]);
+    std::vector<Command> commands;
+    for (int i = 2; i < argc; ++i)
+    {
+        const std::string spec = argv[i];
+        const size_t equals = spec.find('=');
+        Command command{spec.substr(0, equals), {}, {}};
+        std::string rest = spec.substr(equals + 1), word;
+        for (char c : rest + " ")
+            if (c == ' ')
+            {
+                if (!word.empty())
+                    command.words.push_back(word);
+                word.clear();
+            }
+            else
+                word += c;
+        commands.push_back(command);
+    }
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", 1 /* O_WRONLY */, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", 1, 0);
+    for (int round = 0; round < rounds + rounds / 10; ++round)
+        for (Command &command : commands)
+            if (!runOnce(command, &quiet))
+            {
+                fprintf(stderr, "alternate: %s did not run\n", command.name.c_str());
+                return 1;
+            }
+    for (Command &command : commands)
+    {
+        /* The first tenth of the rounds warms the caches up and is left out. */
+        std::vector<double> kept(command.times.begin() + rounds / 10, command.times.end());
+        std::sort(kept.begin(), kept.end());
+        printf("%s %.4f\n", command.name.c_str(), kept[kept.size() / 2] * 1000);
+    }
+    return 0;
+}
