@@ -101,11 +101,6 @@ unsigned shutdown()
     return lastLeaks();
 }
 
-bool running()
-{
-    return current != nullptr;
-}
-
 bool runFailed()
 {
     return lastRunFailed;

@@ -18,7 +18,6 @@ bool boot(const Description &description, const Channels &channels, std::string 
 /* Writes the machine's end state, every leak, and every output of its that failed; returns the number
  * of leaks. */
 unsigned shutdown();
-bool running();
 /* Whether the last run that shut down lost its trace, its journal or its display. */
 bool runFailed();
 
