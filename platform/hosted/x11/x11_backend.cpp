@@ -88,11 +88,12 @@ xcb_connection_t *connectWithin(const char *display, int &screen, bool &late)
     timeUp.sa_handler = connectTimeUp;
     sigemptyset(&timeUp.sa_mask);
     sigaction(SIGALRM, &timeUp, &before);
-    struct itimerval once = {}, off = {}, previous;
+    struct itimerval once = {}, previous;
     once.it_value.tv_sec = waitSeconds;
     setitimer(ITIMER_REAL, &once, &previous);
     xcb_connection_t *connection = xcb_connect(display, &screen);
-    setitimer(ITIMER_REAL, &off, nullptr);
+    /* Whatever timer the process had before is its own again. */
+    setitimer(ITIMER_REAL, &previous, nullptr);
     sigaction(SIGALRM, &before, nullptr);
     connectingSocket = -1;
     late = connectTimedOut != 0;
