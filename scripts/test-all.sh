@@ -5,6 +5,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh all
+# The platforms' own compilers: the user's on PATH first, then the project's toolchains.
+while IFS='=' read -r name path; do
+    case $name in
+    PPC_AMIGAOS_BIN | PPC_MORPHOS_BIN | AROS_BIN) PATH=$PATH:$path ;;
+    AROS_SYSTEM) export AROS_SYSTEM=$path ;;
+    esac
+done < <(scripts/toolchains.sh)
+export PATH
 status_before=$(git status --porcelain 2>/dev/null || true)
 jobs=$(nproc)
 fuzz_seconds=${MIVORA_FUZZ_SECONDS:-60}
@@ -20,10 +28,11 @@ suite() { # name, build dir, cmake arguments...
     cmake -S . -B "$dir" -DMIVORA_WERROR=ON "$@" >"$dir/configure.log" 2>&1 ||
         { cat "$dir/configure.log" >&2; exit 1; }
     cmake --build "$dir" -j"$jobs" >"$dir/build.log" 2>&1 || { tail -50 "$dir/build.log" >&2; exit 1; }
+    grep -h "no platform compiler" "$dir/configure.log" | sed 's/^-- //' || true
     echo "== $name: test"
     local status=0
     (cd "$dir" && ctest -V --timeout 1200) >"$dir/ctest.log" 2>&1 || status=$?
-    grep -E "tests passed|tests failed|FAILED|fault sweep" "$dir/ctest.log" | sed 's/^[0-9]*: //' || true
+    grep -E "tests passed|tests failed|FAILED|fault sweep|-ppc: |no platform compiler" "$dir/ctest.log" | sed 's/^[0-9]*: //' || true
     if [ "$status" -ne 0 ]; then
         grep -B3 -A15 "Failure" "$dir/ctest.log" | head -80 >&2
         exit 1
@@ -43,9 +52,10 @@ export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 suite native build
-suite powerpc build-ppc --toolchain cmake/powerpc-linux-gnu.cmake
-suite sanitize build-asan -DMIVORA_SANITIZE=ON
-CC=clang-14 CXX=clang++-14 suite clang build-fuzz -DMIVORA_FUZZ=ON
+# The platforms' own compilers are run once, by the native configuration.
+suite powerpc build-ppc --toolchain cmake/powerpc-linux-gnu.cmake -DMIVORA_PLATFORM_COMPILERS=OFF
+suite sanitize build-asan -DMIVORA_SANITIZE=ON -DMIVORA_PLATFORM_COMPILERS=OFF
+CC=clang-14 CXX=clang++-14 suite clang build-fuzz -DMIVORA_FUZZ=ON -DMIVORA_PLATFORM_COMPILERS=OFF
 
 echo "== valgrind"
 valgrind_line=$(scripts/valgrind.sh build | tail -1)

@@ -13,6 +13,10 @@
 /* IntuitionBase is intuition.library's own record type here, as on MorphOS, not a plain Library. */
 #define __USE_BASETYPE__
 #endif
+#if defined(__MORPHOS__)
+/* ixemul stays the C library (its start-up calls main, its printf is used) beside the native calls. */
+#define __IXEMUL_EXEC_MIXING_ALLOWED
+#endif
 
 #include <exec/types.h>
 #include <exec/memory.h>

@@ -8,15 +8,22 @@ set(MIVORA_TOOL_SOURCE ${PROJECT_SOURCE_DIR}/src/Mivora.cpp)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${MIVORA_TOOL_SOURCE})
 
 # One compile of `file` as the tool of `build` is compiled, expected to fail with an error matching `regex`
-# (or, with an empty regex, to succeed).
+# (or, with an empty regex, to succeed): against our headers, and with the platform's own compiler where
+# it is present (`${build}_sdk_${name}_platform`), which must reject the fault too.
 function(mivora_sdk_compile_test build name file regex)
   set(command ${CMAKE_CXX_COMPILER} -std=c++17 -fsyntax-only -Wall -Wextra -Werror ${MIVORA_TOOL_FLAGS_${build}})
   foreach(dir ${PROJECT_SOURCE_DIR}/platform/${build}/libc ${MIVORA_SDK_${build}})
     list(APPEND command -I${dir})
   endforeach()
   add_test(NAME ${build}_sdk_${name} COMMAND ${command} ${file})
+  set(tests ${build}_sdk_${name})
+  if(MIVORA_PLATFORM_COMPILERS AND MIVORA_CXX_${build})
+    add_test(NAME ${build}_sdk_${name}_platform
+             COMMAND ${MIVORA_CXX_${build}} ${MIVORA_CXX_FLAGS_${build}} -fsyntax-only -Wall -Wextra -Werror ${file})
+    list(APPEND tests ${build}_sdk_${name}_platform)
+  endif()
   if(regex)
-    set_tests_properties(${build}_sdk_${name} PROPERTIES PASS_REGULAR_EXPRESSION "${regex}")
+    set_tests_properties(${tests} PROPERTIES PASS_REGULAR_EXPRESSION "${regex}")
   endif()
 endfunction()
 
@@ -65,5 +72,8 @@ function(mivora_sdk_checks build)
     mivora_sdk_probe(${build} no_add_event "#include <devices/input.h>\nint command = IND_ADDEVENT;\n"
                      "error.*IND_ADDEVENT")
     mivora_sdk_probe(${build} no_exec_tags "#include <exec/exectags.h>\n" "exectags.h")
+    # ixemul, the compiler's default C library, refuses native calls unless the program says it mixes them.
+    mivora_sdk_fault(${build} ixemul_mixing "#define __IXEMUL_EXEC_MIXING_ALLOWED\n" ""
+                     "Mixing ixemul and native library calls is not supported")
   endif()
 endfunction()

@@ -14,6 +14,9 @@
 
 #include <stdarg.h>
 #include <stdio.h>
+#include <string.h>
+
+#include <vector>
 
 using hosted::Call;
 using hosted::decimal;
@@ -74,18 +77,18 @@ void LVO_DeleteMsgPort(struct ExecBase *base, struct MsgPort *port)
     hosted::deleteMsgPort(port);
 }
 
-struct IORequest *LVO_CreateIORequest(struct ExecBase *base, struct MsgPort *port, ULONG size)
+APTR LVO_CreateIORequest(struct ExecBase *base, CONST struct MsgPort *port, ULONG size)
 {
     Call call(Entry::CreateIORequest, {object(port), number(size)});
     checkExec(base, "CreateIORequest");
-    return call.returns(hosted::createIORequest(port, size, call));
+    return call.returns(hosted::createIORequest((struct MsgPort *)port, size, call));
 }
 
-void LVO_DeleteIORequest(struct ExecBase *base, struct IORequest *request)
+void LVO_DeleteIORequest(struct ExecBase *base, APTR request)
 {
     Call call(Entry::DeleteIORequest, {object(request)});
     checkExec(base, "DeleteIORequest");
-    hosted::deleteIORequest(request);
+    hosted::deleteIORequest((struct IORequest *)request);
 }
 
 APTR LVO_AllocMem(struct ExecBase *base, ULONG size, ULONG attributes)
@@ -158,10 +161,42 @@ LONG LVO_IoErr(struct DosLibrary *base)
     return calls::IoErr();
 }
 
-LONG LVO_VPrintf(struct DosLibrary *base, CONST_STRPTR format, CONST_APTR arguments)
+LONG LVO_VPrintf(struct DosLibrary *base, CONST_STRPTR format, CONST APTR arguments)
 {
     checkDos(base, "VPrintf");
     return calls::VPrintf(format, arguments);
+}
+
+/* The link library's Printf(format, ...): the arguments that the format asks for, packed as a RawDoFmt
+ * stream (integers as LONG, addresses as the host has them), for VPrintf through DOSBase. */
+LONG Printf(CONST_STRPTR format, ...)
+{
+    std::vector<unsigned char> stream(1);
+    va_list arguments;
+    va_start(arguments, format);
+    for (const char *c = format; c && *c; ++c)
+    {
+        if (*c != '%' || *++c == '%')
+            continue;
+        while (*c && strchr("-0123456789.l", *c))
+            ++c;
+        if (!*c)
+            break;
+        if (*c == 's' || *c == 'b')
+        {
+            const void *address = va_arg(arguments, const void *);
+            stream.insert(stream.end() - 1, (const unsigned char *)&address,
+                          (const unsigned char *)&address + sizeof address);
+        }
+        else if (strchr("duxc", *c))
+        {
+            const LONG number = va_arg(arguments, LONG);
+            stream.insert(stream.end() - 1, (const unsigned char *)&number,
+                          (const unsigned char *)&number + sizeof number);
+        }
+    }
+    va_end(arguments);
+    return LVO_VPrintf(DOSBase, format, stream.data());
 }
 
 struct Screen *LVO_LockPubScreen(struct IntuitionBase *base, CONST_STRPTR name)

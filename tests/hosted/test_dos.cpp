@@ -75,6 +75,30 @@ TEST_F(Dos, RawDoFmtFormatsItsArgumentStream)
     }
 }
 
+#if !MIVORA_TEST_AMIGAOS4
+} // namespace
+
+/* MorphOS's link library, as the program's <clib/dos_protos.h> declares it. */
+extern "C" LONG Printf(CONST_STRPTR format, ...);
+
+namespace
+{
+
+TEST(MorphOSPrintf, PacksWhatItsFormatAsksForAndCallsVPrintf)
+{
+    const mt::Result r = mt::runProgram([](int, char **) {
+        Printf("%s=%ld, %lx%% %-3s|\n", "x", (LONG)7, (LONG)0xbeef, "ab");
+        Printf("none\n");
+        return 0;
+    });
+    EXPECT_EQ("x=7, BEEF% ab |\nnone\n", r.console);
+    const std::vector<std::string> calls = r.mainCalls();
+    ASSERT_EQ(2u, calls.size()) << r.trace;
+    EXPECT_EQ("VPrintf(\"%s=%ld, %lx%% %-3s|\\n\", args) -> 16", calls[0]);
+    EXPECT_EQ("VPrintf(\"none\\n\", args) -> 5", calls[1]);
+}
+#endif
+
 TEST_F(Dos, PathPartPointsAfterTheDirectoryPart)
 {
     const struct

@@ -1,11 +1,11 @@
-/* MorphOS: workbench.library for a program, which opens it itself. None of its calls is served here. */
+/* MorphOS: workbench.library for a program, which opens it itself into WorkbenchBase. */
 #ifndef PROTO_WB_H
 #define PROTO_WB_H
 
-#include <exec/types.h>
-
-struct Library;
-
+#ifndef __NOLIBBASE__
 extern struct Library *WorkbenchBase;
+#endif
+
+#include <clib/wb_protos.h>
 
 #endif

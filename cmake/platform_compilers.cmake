@@ -1,0 +1,93 @@
+# The platforms' own compilers: what each predefines (the native build gives the tool's unit the same),
+# where they are, and the real builds of the tool that the test command checks.
+
+# The operating system's macros that ppc-amigaos-g++ and ppc-morphos-g++ predefine (`-dM -E`), less the
+# CPU's, which describe the host's CPU in the native build. check-predefines.sh holds them against the
+# real compilers.
+set(MIVORA_PLATFORM_DEFINES_amigaos4
+  __amigaos4__ __amigaos4 amigaos4 __AMIGAOS4__ __AMIGAOS4 AMIGAOS4
+  __amigaos__ __amigaos amigaos __AMIGAOS__ __AMIGAOS AMIGAOS
+  __amiga__ __amiga amiga __AMIGA__ __AMIGA _AMIGA AMIGA
+  __NEWLIB__ __NEWLIB NEWLIB)
+set(MIVORA_PLATFORM_DEFINES_morphos
+  __MORPHOS__ __morphos__
+  __amigaos__ __amigaos amigaos
+  __AMIGA__ __AMIGA _AMIGA AMIGA
+  __ixemul__ __ixemul ixemul)
+
+option(MIVORA_PLATFORM_COMPILERS "Build the tool with the platforms' own compilers, where present, and check it" ON)
+
+# The user's own compilers on PATH first, then where the project's toolchains install them.
+find_program(MIVORA_CXX_amigaos4 ppc-amigaos-g++ PATHS /opt/ppc-amigaos/bin)
+find_program(MIVORA_CXX_morphos ppc-morphos-g++ PATHS /gg/bin)
+
+# ppc-amigaos-g++ looks for its SDK where the toolchain was built unless told otherwise: a toolchain
+# unpacked elsewhere is given the SDK beside it in a specs file, and nothing else changes.
+set(MIVORA_CXX_FLAGS_amigaos4 "")
+set(MIVORA_CXX_FLAGS_morphos "")
+if(MIVORA_CXX_amigaos4)
+  file(WRITE ${CMAKE_BINARY_DIR}/sdk-probe.cpp "#include <exec/types.h>\n")
+  execute_process(COMMAND ${MIVORA_CXX_amigaos4} -fsyntax-only ${CMAKE_BINARY_DIR}/sdk-probe.cpp
+                  RESULT_VARIABLE sdk_missing OUTPUT_QUIET ERROR_QUIET)
+  get_filename_component(amigaos_bin ${MIVORA_CXX_amigaos4} DIRECTORY)
+  get_filename_component(amigaos_root ${amigaos_bin} DIRECTORY)
+  if(sdk_missing AND EXISTS ${amigaos_root}/ppc-amigaos/SDK/include/include_h/exec/types.h)
+    set(specs ${CMAKE_BINARY_DIR}/amigaos4-ppc/sdk.specs)
+    file(WRITE ${specs} "*base_sdk:\n${amigaos_root}/ppc-amigaos/SDK/\n\n*base_gcc:\n${amigaos_root}/\n\n")
+    set(MIVORA_CXX_FLAGS_amigaos4 -specs=${specs})
+    message(STATUS "ppc-amigaos-g++: its SDK is given by ${specs}")
+  elseif(sdk_missing)
+    message(WARNING "ppc-amigaos-g++ finds no SDK: the AmigaOS 4 build with it is left out")
+    set(MIVORA_CXX_amigaos4 "")
+  endif()
+endif()
+
+function(mivora_platform_builds)
+  if(NOT MIVORA_PLATFORM_COMPILERS OR NOT MIVORA_TESTS)
+    return()
+  endif()
+  set(source ${PROJECT_SOURCE_DIR}/src/Mivora.cpp)
+  set(warnings -Wall -Wextra -Werror)
+  set(name_amigaos4 ppc-amigaos-g++)
+  set(name_morphos ppc-morphos-g++)
+  foreach(build amigaos4 morphos)
+    set(compiler ${MIVORA_CXX_${build}})
+    if(NOT compiler)
+      message(STATUS "${build}: no platform compiler (${name_${build}}): its real build is not checked")
+      continue()
+    endif()
+    add_test(NAME ${build}_platform_predefines
+             COMMAND ${PROJECT_SOURCE_DIR}/tests/platforms/check-predefines.sh ${compiler} ${CMAKE_CXX_COMPILER}
+                     ${PROJECT_SOURCE_DIR} ${build} ${MIVORA_PLATFORM_FLAGS_${build}})
+  endforeach()
+
+  if(MIVORA_CXX_amigaos4)
+    # The platform's own build, as a user makes it; and the same link again, traced, to see what it took in.
+    set(dir ${CMAKE_BINARY_DIR}/amigaos4-ppc)
+    set(command ${MIVORA_CXX_amigaos4} ${MIVORA_CXX_FLAGS_amigaos4} -O2 ${warnings})
+    add_custom_command(OUTPUT ${dir}/Mivora ${dir}/link-trace.txt
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+                       COMMAND ${command} -o ${dir}/Mivora ${source}
+                       COMMAND bash -c "exec \"$@\" >\"$0\"" ${dir}/link-trace.txt ${command} -o ${dir}/Mivora.traced ${source} -Wl,--trace
+                       COMMAND ${CMAKE_COMMAND} -E compare_files ${dir}/Mivora ${dir}/Mivora.traced
+                       DEPENDS ${source} VERBATIM)
+    add_custom_target(mivora_amigaos4_ppc ALL DEPENDS ${dir}/Mivora)
+    string(REGEX REPLACE "g\\+\\+$" "" tools ${MIVORA_CXX_amigaos4})
+    add_test(NAME amigaos4_platform_executable
+             COMMAND ${PROJECT_SOURCE_DIR}/tests/platforms/check-amigaos4-executable.sh ${tools} ${dir}/Mivora
+                     ${dir}/link-trace.txt)
+  endif()
+
+  if(MIVORA_CXX_morphos)
+    # No MorphOS linker is at hand: the build goes as far as the object.
+    set(dir ${CMAKE_BINARY_DIR}/morphos-ppc)
+    add_custom_command(OUTPUT ${dir}/Mivora.o
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+                       COMMAND ${MIVORA_CXX_morphos} ${MIVORA_CXX_FLAGS_morphos} -O2 ${warnings} -c -o ${dir}/Mivora.o ${source}
+                       DEPENDS ${source} VERBATIM)
+    add_custom_target(mivora_morphos_ppc ALL DEPENDS ${dir}/Mivora.o)
+    string(REGEX REPLACE "g\\+\\+$" "" tools ${MIVORA_CXX_morphos})
+    add_test(NAME morphos_platform_object
+             COMMAND ${PROJECT_SOURCE_DIR}/tests/platforms/check-morphos-object.sh ${tools} ${dir}/Mivora.o)
+  endif()
+endfunction()

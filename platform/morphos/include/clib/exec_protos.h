@@ -1,0 +1,39 @@
+/* MorphOS: exec.library's functions as a C program declares them. A program built on ixemul (the
+ * compiler's default C library) may call them only when it says that it mixes the two, as the SDK asks. */
+#ifndef CLIB_EXEC_PROTOS_H
+#define CLIB_EXEC_PROTOS_H
+
+#if defined(__ixemul__) && !defined(__IXEMUL_EXEC_MIXING_ALLOWED)
+// clang-format off
+#error "Mixing ixemul and native library calls is not supported. Native application should be built with -noixemul"
+// clang-format on
+#endif
+
+#include <exec/types.h>
+
+struct Library;
+struct MsgPort;
+struct IORequest;
+
+#ifdef __cplusplus
+extern "C"
+{
+#endif
+
+    struct Library *OpenLibrary(CONST_STRPTR libName, ULONG version);
+    VOID CloseLibrary(struct Library *library);
+    struct MsgPort *CreateMsgPort(VOID);
+    VOID DeleteMsgPort(struct MsgPort *port);
+    APTR CreateIORequest(CONST struct MsgPort *port, ULONG size);
+    VOID DeleteIORequest(APTR iorequest);
+    APTR AllocMem(ULONG byteSize, ULONG requirements);
+    VOID FreeMem(APTR memoryBlock, ULONG byteSize);
+    BYTE OpenDevice(CONST_STRPTR devName, ULONG unit, struct IORequest *ioRequest, ULONG flags);
+    VOID CloseDevice(struct IORequest *ioRequest);
+    BYTE DoIO(struct IORequest *ioRequest);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Checks an AmigaOS 4 executable as the platform's loader and a user need it: ELF32, big-endian,
+# PowerPC, type EXEC, entry newlib's _start, its relocations kept, nothing undefined, nothing linked but
+# newlib (and the compiler's own support library), and the version tag where the Version command finds it.
+#   check-amigaos4-executable.sh TOOL-PREFIX EXECUTABLE LINK-TRACE
+# TOOL-PREFIX is the toolchain's tools without their name (/opt/ppc-amigaos/bin/ppc-amigaos-); LINK-TRACE
+# is the linker's --trace of the same link.
+set -uo pipefail
+tools=$1 executable=$2 trace=$3
+failures=0
+fail() {
+    echo "FAILED: $executable: $*"
+    failures=$((failures + 1))
+}
+
+header=$("${tools}readelf" -h "$executable") || {
+    echo "FAILED: $executable: not an ELF file"
+    exit 1
+}
+field() { sed -n "s/^ *$1: *//p" <<<"$header"; }
+[ "$(field Class)" = ELF32 ] || fail "class $(field Class), not ELF32"
+[[ "$(field Data)" == *"big endian"* ]] || fail "byte order $(field Data), not big-endian"
+[ "$(field Machine)" = PowerPC ] || fail "machine $(field Machine), not PowerPC"
+[[ "$(field Type)" == EXEC* ]] || fail "type $(field Type), not EXEC"
+
+symbols=$("${tools}nm" "$executable")
+start=$(awk '$3 == "_start" { print $1 }' <<<"$symbols")
+entry=$(field "Entry point address")
+[ -n "$start" ] || fail "no _start"
+[ -n "$start" ] && [ $((16#$start)) -eq $((entry)) ] || fail "entry $entry is not _start (${start:-none})"
+
+"${tools}readelf" -S "$executable" | grep -q ' \.rela\.text ' || fail "no .rela.text: the loader cannot relocate it"
+
+undefined=$("${tools}nm" -u "$executable" | awk '{ print $NF }' | tr '\n' ' ')
+[ -z "${undefined// /}" ] || fail "undefined symbols: $undefined"
+
+# Every file the link took in besides the program's own object: newlib's start-up and C library, or
+# the compiler's support library.
+inputs=$(grep -v ': mode ' "$trace" | sed 's/^ *//' | grep -v '^/tmp/.*\.o$')
+[ -n "$inputs" ] || fail "the link trace is empty"
+while IFS= read -r input; do
+    [ -z "$input" ] && continue
+    file=${input#(}
+    file=${file%%)*}
+    case "$file" in
+    */newlib/lib/*.o | */newlib/lib/*.a | */libgcc.a) ;;
+    *) fail "linked from outside newlib: $input" ;;
+    esac
+done <<<"$inputs"
+grep -q 'newlib/lib/crtbegin.o' "$trace" || fail "not started by newlib's crtbegin.o"
+
+# The Version command looks for "$VER: " and reads up to a NUL or a line feed.
+tags=$(grep -aoP '\$VER: [^\x00\n]*' "$executable")
+[ "$tags" = '$VER: Mivora 1.1 (24.10.2014)' ] || fail "version tag: ${tags:-none}"
+
+size=$(stat -c %s "$executable")
+if [ "$failures" -eq 0 ]; then
+    echo "amigaos4-ppc: $executable is a real AmigaOS 4 executable of $size bytes (ELF32 big-endian PowerPC EXEC, entry _start, relocations kept, newlib alone, $tags)"
+fi
+exit $((failures > 0))

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Checks the MorphOS object of the tool: PowerPC code whose undefined symbols are all provided on the
+# platform (the start-up's SysBase and DOSBase, the link library's Printf, ixemul's C functions), and
+# which defines its own library bases and main.
+#   check-morphos-object.sh TOOL-PREFIX OBJECT
+set -uo pipefail
+tools=$1 object=$2
+failures=0
+fail() {
+    echo "FAILED: $object: $*"
+    failures=$((failures + 1))
+}
+
+header=$("${tools}readelf" -h "$object") || {
+    echo "FAILED: $object: not an ELF file"
+    exit 1
+}
+sed -n 's/^ *Machine: *//p' <<<"$header" | grep -qx PowerPC || fail "not PowerPC code"
+grep -q 'big endian' <<<"$header" || fail "not big-endian"
+sed -n 's/^ *Type: *//p' <<<"$header" | grep -q '^REL' || fail "not a relocatable object"
+
+provided=" SysBase DOSBase Printf puts printf memset memcpy strcpy strlen "
+symbols=$("${tools}nm" "$object")
+for symbol in $(awk '$1 == "U" { print $2 }' <<<"$symbols"); do
+    [[ "$provided" == *" $symbol "* ]] || fail "needs $symbol, which neither the start-up, the link library nor ixemul provides"
+done
+for own in IntuitionBase WorkbenchBase main; do
+    awk -v name="$own" '$NF == name && $1 != "U" { found = 1 } END { exit !found }' <<<"$symbols" ||
+        fail "does not define $own itself"
+done
+if [ "$failures" -eq 0 ]; then
+    echo "morphos-ppc: $object needs only $(awk '$1 == "U" { printf "%s ", $2 }' <<<"$symbols")and defines IntuitionBase, WorkbenchBase and main"
+fi
+exit $((failures > 0))
