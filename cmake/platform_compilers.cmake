@@ -91,3 +91,50 @@ function(mivora_platform_builds)
              COMMAND ${PROJECT_SOURCE_DIR}/tests/platforms/check-morphos-object.sh ${tools} ${dir}/Mivora.o)
   endif()
 endfunction()
+
+# AROS, a real Amiga-family system hosted on Linux, with its compiler: the tool built there from the
+# same source, and the observer that reports inside AROS what Intuition saw (scripts/aros-test.sh).
+find_program(MIVORA_CXX_aros x86_64-aros-g++ PATHS /opt/aros/toolchain)
+find_path(MIVORA_AROS_SYSTEM boot/linux/AROSBootstrap HINTS ENV AROS_SYSTEM PATHS /opt/aros/system NO_DEFAULT_PATH)
+if(MIVORA_CXX_aros AND MIVORA_AROS_SYSTEM)
+  # Its linker wrapper runs the toolchain's own binutils from where the toolchain was built
+  # (scripts/toolchains.sh points that place at the installed toolchain): a link that fails leaves AROS out.
+  file(WRITE ${CMAKE_BINARY_DIR}/aros-probe.cpp "int main() { return 0; }\n")
+  execute_process(COMMAND ${MIVORA_CXX_aros} --sysroot=${MIVORA_AROS_SYSTEM}/Developer -o ${CMAKE_BINARY_DIR}/aros-probe
+                          ${CMAKE_BINARY_DIR}/aros-probe.cpp
+                  RESULT_VARIABLE aros_cannot_link OUTPUT_VARIABLE aros_link_output ERROR_VARIABLE aros_link_output)
+  if(aros_cannot_link)
+    string(REGEX REPLACE "\n.*" "" aros_link_output "${aros_link_output}")
+    message(STATUS "aros: x86_64-aros-g++ cannot link (${aros_link_output}): the AROS build is left out")
+    set(MIVORA_AROS_BUILD OFF)
+  else()
+    set(MIVORA_AROS_BUILD ON)
+  endif()
+else()
+  message(STATUS "aros: no x86_64-aros-g++ with an AROS system: the AROS build is left out")
+  set(MIVORA_AROS_BUILD OFF)
+endif()
+
+function(mivora_aros_build)
+  if(NOT MIVORA_PLATFORM_COMPILERS OR NOT MIVORA_AROS_BUILD)
+    return()
+  endif()
+  set(dir ${CMAKE_BINARY_DIR}/aros-x86_64)
+  set(source ${PROJECT_SOURCE_DIR}/src/Mivora.cpp)
+  set(compile ${MIVORA_CXX_aros} --sysroot=${MIVORA_AROS_SYSTEM}/Developer -O2 -Wall -Wextra -Werror)
+  # A broken tool, whose release is sent as a press: the AROS table must catch it.
+  file(READ ${source} text)
+  string(REPLACE "IECODE_LBUTTON | IECODE_UP_PREFIX" "IECODE_LBUTTON" broken "${text}")
+  if(broken STREQUAL text)
+    message(FATAL_ERROR "aros: the source no longer sends its release as IECODE_LBUTTON | IECODE_UP_PREFIX")
+  endif()
+  file(WRITE ${dir}/Mivora-broken.cpp "${broken}")
+  add_custom_command(OUTPUT ${dir}/Mivora COMMAND ${compile} -o ${dir}/Mivora ${source} DEPENDS ${source} VERBATIM)
+  add_custom_command(OUTPUT ${dir}/Mivora-broken COMMAND ${compile} -o ${dir}/Mivora-broken ${dir}/Mivora-broken.cpp
+                     DEPENDS ${dir}/Mivora-broken.cpp VERBATIM)
+  add_custom_command(OUTPUT ${dir}/Observer
+                     COMMAND ${compile} -o ${dir}/Observer ${PROJECT_SOURCE_DIR}/tests/aros/observer.cpp
+                     DEPENDS ${PROJECT_SOURCE_DIR}/tests/aros/observer.cpp VERBATIM)
+  add_custom_target(mivora_aros ALL DEPENDS ${dir}/Mivora ${dir}/Mivora-broken ${dir}/Observer)
+  file(WRITE ${dir}/aros-system "${MIVORA_AROS_SYSTEM}\n")
+endfunction()

@@ -16,4 +16,16 @@ if ! output=$($sudo bash "$folder/install.sh" 2>&1); then
     echo "toolchains: $folder/install.sh failed: $(tail -1 <<<"$output")" >&2
     exit 0
 fi
-grep -E '^[A-Z_]+=/' <<<"$output" || true
+lines=$(grep -E '^[A-Z_]+=/' <<<"$output" || true)
+echo "$lines"
+# AROS's linker wrapper runs its binutils from where the toolchain was built: that place is pointed at
+# the installed toolchain, unless something else is there already.
+aros_bin=$(sed -n 's/^AROS_BIN=//p' <<<"$lines")
+built_at=/tmp/aros-v-toolchain
+if [ -n "$aros_bin" ] && [ ! -e "$built_at/x86_64-aros-ld" ]; then
+    if [ -L "$built_at" ] || [ ! -e "$built_at" ]; then
+        ln -sfn "$aros_bin" "$built_at"
+    else
+        echo "toolchains: $built_at is not AROS's toolchain: x86_64-aros-g++ cannot link" >&2
+    fi
+fi

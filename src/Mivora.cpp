@@ -79,7 +79,12 @@ int main(int argc, char **argv)
 {
     (void)argc;
     (void)argv;
+#if defined(__AROS__)
+    /* AROS's ReadArgs takes slots as wide as an address (SIPTR, 64 bits on x86-64). */
+    SIPTR rargs[ARG_COUNT] = {0, 0, 0, 0, 0};
+#else
     LONG rargs[ARG_COUNT] = {0, 0, 0, 0, 0};
+#endif
     LONG posX = -1, posY = -1;
     LONG SwitchCLICK = 0, SwitchDOUBLECLICK = 0, SwitchUNSELECT = 0;
     struct RDArgs *readargs;
