@@ -254,9 +254,11 @@ void Mivora(LONG X, LONG Y)
                             if (Y < 0)
                                 Y = PubScreen->MouseY;
 
+                            /* The record holds WORDs: a larger position is the largest one, not a
+                             * wrapped one. */
                             NeoPix->iepp_Screen = PubScreen;
-                            NeoPix->iepp_Position.X = (WORD)X;
-                            NeoPix->iepp_Position.Y = (WORD)Y;
+                            NeoPix->iepp_Position.X = (WORD)(X > 32767 ? 32767 : X);
+                            NeoPix->iepp_Position.Y = (WORD)(Y > 32767 ? 32767 : Y);
 
                             FakeEvent->ie_position.ie_addr = (APTR)NeoPix;
                             FakeEvent->ie_NextEvent = NULL;
@@ -314,9 +316,11 @@ void Mivora(LONG X, LONG Y)
                             if (Y < 0)
                                 Y = PubScreen->MouseY;
 
+                            /* The record holds WORDs: a larger position is the largest one, not a
+                             * wrapped one. */
                             NeoPix->iepp_Screen = PubScreen;
-                            NeoPix->iepp_Position.X = (WORD)X;
-                            NeoPix->iepp_Position.Y = (WORD)Y;
+                            NeoPix->iepp_Position.X = (WORD)(X > 32767 ? 32767 : X);
+                            NeoPix->iepp_Position.Y = (WORD)(Y > 32767 ? 32767 : Y);
 
                             FakeEvent->ie_position.ie_addr = (APTR)NeoPix;
                             FakeEvent->ie_NextEvent = NULL;

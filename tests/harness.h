@@ -29,6 +29,19 @@ namespace mt
 
 constexpr bool amigaos4 = MIVORA_TEST_AMIGAOS4 != 0;
 
+/* Built with AddressSanitizer, whose runtime reserves far more address space than a program needs. */
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
 struct Result
 {
     int rc = -1;

@@ -236,9 +236,11 @@ struct RDArgs *readArgs(CONST_STRPTR templ, LONG *slots, struct RDArgs *rdargs, 
         const std::string prompt = std::string(templ) + ": ";
         consoleWrite(prompt.data(), prompt.size());
         std::string typed;
-        if (consoleReadLine(typed, maxLineLength) == LineRead::TooLong)
+        const LineRead read = consoleReadLine(typed, maxLineLength);
+        if (read == LineRead::TooLong || read == LineRead::Failed)
         {
-            setIoErr(ERROR_LINE_TOO_LONG);
+            /* A console that cannot be read: the parse fails as for a file that cannot be. */
+            setIoErr(read == LineRead::TooLong ? ERROR_LINE_TOO_LONG : ERROR_READ_PROTECTED);
             return nullptr;
         }
         words.clear();

@@ -4,6 +4,7 @@
 #include "dos.h"
 #include "exec.h"
 #include "intuition.h"
+#include "ledger.h"
 #include "memory.h"
 
 #include <dos/dos.h>
@@ -24,7 +25,7 @@ Argument dosObjectType(ULONG type)
 /* `ioreq#1{io_Command=11, io_Length=22, io_Data=mem#1}`: what DoIO is asked to do. */
 std::string describeRequest(const struct IORequest *request)
 {
-    if (!request || !readable(request, sizeof(struct IOStdReq)))
+    if (!request || !held("ioreq", request) || !readable(request, sizeof(struct IOStdReq)))
         return nameOf(request);
     const auto *std = (const struct IOStdReq *)request;
     return nameOf(request) + "{io_Command=" + decimal(std->io_Command) +

@@ -1,6 +1,8 @@
 #include "console.h"
 
 #include <errno.h>
+#include <poll.h>
+#include <string.h>
 #include <unistd.h>
 
 namespace hosted
@@ -37,7 +39,60 @@ bool consoleWrite(const char *data, size_t length)
     return console.output && console.output->write(data, length);
 }
 
-/* Reads one character at a time, so that nothing after the line is taken from the input. */
+namespace
+{
+
+/* How much of a line too long is read and dropped, at most: an input that never ends a line (a device
+ * of zeros) does not keep the run for ever. */
+constexpr size_t dropLimit = 1u << 20;
+
+/* Reads up to `size` bytes, waiting for input when the descriptor was given non-blocking; the bytes
+ * read, 0 at the end of the input, -1 when it cannot be read. */
+ssize_t readInput(int fd, char *buffer, size_t size)
+{
+    for (;;)
+    {
+        const ssize_t got = read(fd, buffer, size);
+        if (got >= 0)
+            return got;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return -1;
+        struct pollfd typed = {fd, POLLIN, 0};
+        if (poll(&typed, 1, -1) < 0 && errno != EINTR)
+            return -1;
+    }
+}
+
+/* Reads and drops the rest of a line, its line feed included. An input that can be repositioned (a
+ * file) is read in blocks and put back just after the line feed; any other, a byte at a time, so that
+ * nothing after the line is taken from it. */
+LineRead dropRestOfLine(int fd)
+{
+    const bool seekable = lseek(fd, 0, SEEK_CUR) >= 0;
+    char buffer[4096];
+    for (size_t dropped = 0; dropped < dropLimit;)
+    {
+        const ssize_t got = readInput(fd, buffer, seekable ? sizeof buffer : 1);
+        if (got < 0)
+            return LineRead::Failed;
+        if (got == 0)
+            break;
+        const char *feed = (const char *)memchr(buffer, '\n', (size_t)got);
+        if (feed)
+        {
+            if (seekable)
+                lseek(fd, (off_t)(feed + 1 - buffer) - got, SEEK_CUR);
+            break;
+        }
+        dropped += (size_t)got;
+    }
+    return LineRead::TooLong;
+}
+
+} // namespace
+
 LineRead consoleReadLine(std::string &line, size_t limit)
 {
     line.clear();
@@ -52,18 +107,21 @@ LineRead consoleReadLine(std::string &line, size_t limit)
         line = input.substr(0, end);
         return input.empty() ? LineRead::End : LineRead::Line;
     }
-    char c;
-    for (;;)
+    /* A byte at a time, so that nothing after the line is taken from the input. */
+    for (char c;;)
     {
-        const ssize_t got = read(console.inputFd, &c, 1);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
+        const ssize_t got = readInput(console.inputFd, &c, 1);
+        if (got < 0)
+            return LineRead::Failed;
+        if (got == 0)
             return line.empty() ? LineRead::End : LineRead::Line;
         if (c == '\n')
             return LineRead::Line;
         if (line.size() == limit)
-            return LineRead::TooLong;
+        {
+            line.clear();
+            return dropRestOfLine(console.inputFd);
+        }
         line += c;
     }
 }

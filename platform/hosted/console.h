@@ -17,11 +17,14 @@ bool consoleWrite(const char *data, size_t length);
 
 enum class LineRead
 {
-    Line,   /* a whole line, ended by a line feed or by the end of the input */
-    End,    /* nothing left to read */
-    TooLong /* more than `limit` characters before a line feed; the rest is left unread */
+    Line,    /* a whole line, ended by a line feed or by the end of the input */
+    End,     /* nothing left to read */
+    TooLong, /* more than `limit` characters before a line feed; read and dropped up to it */
+    Failed   /* the input cannot be read (the host's error, not the end of the input) */
 };
-/* One line from the console's input, without its line feed. */
+/* One line from the console's input, without its line feed, and nothing after it: a line too long is
+ * read to its line feed all the same, so that no tail of it is left for whoever reads next. A read
+ * that would block waits for input. */
 LineRead consoleReadLine(std::string &line, size_t limit);
 
 /* The C library's output: puts(text) writes the text and a line feed and returns a non-negative number,

@@ -271,7 +271,13 @@ void deleteIORequest(struct IORequest *request)
     if (!request)
         return;
     if (held("device", request))
+    {
+        /* The request goes, and the device's hold on it with it: nothing may reach it through the
+         * device afterwards. */
         misuse("DeleteIORequest(" + nameOf(request) + "): the device is still open on it");
+        release("device", request);
+        inputDeviceClose(request);
+    }
     if (!release("ioreq", request))
     {
         misuse("DeleteIORequest(" + nameOf(request) + "): not a request that exists");

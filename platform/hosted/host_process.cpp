@@ -3,12 +3,14 @@
  * on its standard descriptors. */
 #include "startup.h"
 
+#include "format.h"
 #include "sinks.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 namespace hosted
@@ -16,6 +18,9 @@ namespace hosted
 
 namespace
 {
+
+/* The largest description file taken: more than the machine's memory could hold icons for. */
+constexpr size_t descriptionFileLimit = 64u << 20;
 
 /* Descriptors 0, 1 and 2 are the process's standard input, output and error. One that the process was
  * started without is opened on /dev/null, so that no file opened later takes its place and receives
@@ -34,6 +39,48 @@ void occupyStandardDescriptors()
         }
 }
 
+/* MIVORA_MACHINE_FILE: the description's words in a file, line feeds as blanks, for descriptions larger
+ * than the environment takes. False, with the line that says why, when it cannot be read. */
+bool readDescriptionFile(const char *path, std::string &words, std::string &error)
+{
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        error = std::string("cannot read ") + quoted(path, std::string::npos) + ": " + strerror(errno);
+        return false;
+    }
+    bool fits = true;
+    char buffer[65536];
+    for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) != 0;)
+    {
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+        {
+            error = std::string("cannot read ") + quoted(path, std::string::npos) + ": " + strerror(errno);
+            close(fd);
+            return false;
+        }
+        if (words.size() + (size_t)got > descriptionFileLimit)
+        {
+            fits = false;
+            break;
+        }
+        words.append(buffer, (size_t)got);
+    }
+    close(fd);
+    if (!fits)
+    {
+        error = quoted(path, std::string::npos) + " is larger than " +
+                std::to_string(descriptionFileLimit >> 20) + " MiB";
+        return false;
+    }
+    for (char &c : words)
+        if (c == '\n')
+            c = ' ';
+    return true;
+}
+
 } // namespace
 
 int startProcess(const Personality &personality, ProgramMain program, int argc, char **argv)
@@ -43,8 +90,22 @@ int startProcess(const Personality &personality, ProgramMain program, int argc, 
     signal(SIGPIPE, SIG_IGN);
 
     RunOptions options;
+    /* The file's words first, then MIVORA_MACHINE's. */
+    const char *file = getenv("MIVORA_MACHINE_FILE");
+    if (file && *file)
+    {
+        std::string error;
+        if (!readDescriptionFile(file, options.machine, error))
+        {
+            Sink standardError;
+            standardError.fd = 2;
+            standardError.write("Mivora: MIVORA_MACHINE_FILE: " + error + "\n");
+            return 20;
+        }
+        options.machine += ' ';
+    }
     const char *description = getenv("MIVORA_MACHINE");
-    options.machine = description ? description : "";
+    options.machine += description ? description : "";
     for (int i = 1; i < argc; ++i)
         options.words.push_back(argv[i]);
     options.channels.console.fd = 1;

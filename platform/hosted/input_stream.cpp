@@ -29,9 +29,12 @@ class SimulatedBackend : public InputBackend
     }
     bool pointer(WORD &x, WORD &y) override
     {
+        const int after = testSeams().simulatedDisplayFailsAfter;
+        if (after >= 0 && delivered_ >= after)
+            failed_ = true;
         x = x_;
         y = y_;
-        return true;
+        return !failed_;
     }
     bool moveTo(WORD x, WORD y) override
     {
@@ -183,10 +186,11 @@ void inputScreenSize(WORD &width, WORD &height)
     stream.backend->screenSize(width, height);
 }
 
-void readPointer(WORD &x, WORD &y)
+bool readPointer(WORD &x, WORD &y)
 {
     WORD readX, readY;
-    if (stream.delivered(stream.backend->pointer(readX, readY)))
+    const bool read = stream.delivered(stream.backend->pointer(readX, readY));
+    if (read)
     {
         stream.pointerX = readX;
         stream.pointerY = readY;
@@ -194,6 +198,7 @@ void readPointer(WORD &x, WORD &y)
     }
     x = stream.pointerX;
     y = stream.pointerY;
+    return read;
 }
 
 bool knownPointer(WORD &x, WORD &y)

@@ -23,9 +23,9 @@ bool enterEvent(const struct InputEvent &event, const struct IEPointerPixel *pix
 
 /* The screen the pointer lives on, as the backend has it. */
 void inputScreenSize(WORD &width, WORD &height);
-/* Reads where the pointer is now, from the pointer itself; when it cannot be read, the last position
- * known. */
-void readPointer(WORD &x, WORD &y);
+/* Reads where the pointer is now, from the pointer itself; false when it cannot be read (the display
+ * gone), with the last position known. */
+bool readPointer(WORD &x, WORD &y);
 /* Where the pointer is after the events delivered, when that is known without asking; false when not. */
 bool knownPointer(WORD &x, WORD &y);
 bool leftButtonDown();

@@ -58,7 +58,8 @@ class Intuition : public Service
 } // namespace
 
 /* LockPubScreen(NULL): the default public screen, locked, with MouseX and MouseY where the pointer is
- * now; none when there is no public screen (or none of that name). */
+ * now; none when there is no public screen (or none of that name), or when the pointer cannot be read
+ * (the display gone: a screen whose pointer is not known is not handed out). */
 struct Screen *lockPubScreen(CONST_STRPTR name, Call &call)
 {
     if (call.injected() || !intuition.isPublic)
@@ -66,7 +67,8 @@ struct Screen *lockPubScreen(CONST_STRPTR name, Call &call)
     if (name && strcasecmp(name, intuition.name) != 0)
         return nullptr;
     WORD x, y;
-    readPointer(x, y);
+    if (!readPointer(x, y))
+        return nullptr;
     intuition.follow(x, y);
     hold("screenlock", intuition.record, call.text());
     return intuition.record;

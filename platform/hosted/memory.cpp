@@ -2,6 +2,7 @@
 
 #include "sanitizer.h"
 
+#include <errno.h>
 #include <map>
 #include <set>
 #include <string.h>
@@ -13,12 +14,15 @@ namespace hosted
 namespace
 {
 
-/* The region: a guard, the process's own record, the process's stack, then the arena. */
-constexpr size_t guardSize = 60u << 10;
+/* The region: a guard, the process's own record, a guard page, the process's stack, a guard page, then
+ * the arena. A stack that overflows, or a block written past the arena's start downwards, meets a guard
+ * at once instead of running through its neighbour. */
+constexpr size_t pageSize = 4u << 10;
+constexpr size_t guardSize = 56u << 10;
 constexpr size_t processRecordSize = 4u << 10;
-constexpr size_t stackSize = 8u << 20;
+constexpr size_t stackSize = (8u << 20) - pageSize;
 constexpr size_t arenaSize = 64u << 20;
-constexpr size_t regionSize = guardSize + processRecordSize + stackSize + arenaSize;
+constexpr size_t regionSize = guardSize + processRecordSize + pageSize + stackSize + pageSize + arenaSize;
 constexpr size_t granule = 16;
 constexpr size_t redZone = 16;
 
@@ -68,16 +72,23 @@ void addFree(size_t offset, size_t length)
 #define MAP_FIXED_NOREPLACE 0x100000
 #endif
 
+/* Why the last placement failed (errno of the mapping), for the report. */
+int placementError = 0;
+
 void *mapAt(uintptr_t address, int flags)
 {
     void *got = mmap((void *)address, regionSize, PROT_READ | PROT_WRITE,
                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | flags, -1, 0);
     if (got == MAP_FAILED)
+    {
+        placementError = errno;
         return nullptr;
+    }
     /* Below 2 GiB, whole: a LONG holds every address in it as a positive number. */
     if ((address && got != (void *)address) || (uintptr_t)got + regionSize > 0x80000000u)
     {
         munmap(got, regionSize);
+        placementError = EEXIST;
         return nullptr;
     }
     return got;
@@ -99,14 +110,17 @@ bool mapRegion(std::string &error)
         got = mapAt(0, 0);
     if (!got)
     {
-        error = "the machine's memory cannot be placed below 2 GiB on this host";
+        error = std::string("the machine's memory cannot be placed below 2 GiB on this host: ") +
+                strerror(placementError);
         return false;
     }
     regionBase = (unsigned char *)got;
-    mprotect(regionBase, guardSize, PROT_NONE);
     processBase = regionBase + guardSize;
-    stackBase = processBase + processRecordSize;
-    arenaBase = stackBase + stackSize;
+    stackBase = processBase + processRecordSize + pageSize;
+    arenaBase = stackBase + stackSize + pageSize;
+    mprotect(regionBase, guardSize, PROT_NONE);
+    mprotect(stackBase - pageSize, pageSize, PROT_NONE);
+    mprotect(stackBase + stackSize, pageSize, PROT_NONE);
     registerStack(stackBase, stackSize);
     return true;
 }

@@ -16,7 +16,36 @@ namespace
 {
 
 /* How long a write waits for a descriptor that takes nothing. */
-constexpr int outputWaitMilliseconds = 10000;
+constexpr int outputWaitSeconds = 10;
+/* The most a pipe keeps whole in one write: lines are written in groups no larger, so that the lines
+ * of runs that share a pipe or a file never interleave within a line. */
+constexpr size_t wholeWrite = 4096;
+
+/* Writes all of it; the errno of a failure, `Sink::stalled` when the reader took nothing for
+ * outputWaitSeconds, or 0. */
+int writeAll(int fd, const char *data, size_t length)
+{
+    while (length > 0)
+    {
+        const ssize_t written = ::write(fd, data, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        {
+            /* A descriptor the process was given non-blocking: wait for room, but not for ever. */
+            struct pollfd room = {fd, POLLOUT, 0};
+            const int ready = poll(&room, 1, outputWaitSeconds * 1000);
+            if (ready > 0 || (ready < 0 && errno == EINTR))
+                continue;
+            return ready == 0 ? Sink::stalled : errno;
+        }
+        if (written <= 0)
+            return written < 0 ? errno : EIO;
+        data += written;
+        length -= (size_t)written;
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -31,25 +60,24 @@ bool Sink::write(const char *data, size_t length) const
         return false;
     while (length > 0)
     {
-        const ssize_t written = ::write(fd, data, length);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        /* As many whole lines as fit in one write; a line longer than that alone, in one write. */
+        size_t piece = length;
+        if (length > wholeWrite)
         {
-            /* A descriptor the process was given non-blocking: wait for room, but not for ever. */
-            struct pollfd room = {fd, POLLOUT, 0};
-            if (poll(&room, 1, outputWaitMilliseconds) > 0)
-                continue;
-            errno = ETIMEDOUT;
+            const char *feed = (const char *)memrchr(data, '\n', wholeWrite);
+            if (!feed)
+                feed = (const char *)memchr(data + wholeWrite, '\n', length - wholeWrite);
+            piece = feed ? (size_t)(feed + 1 - data) : length;
         }
-        if (written <= 0)
+        const int failure = writeAll(fd, data, piece);
+        if (failure)
         {
             if (!error)
-                error = written < 0 ? errno : EIO;
+                error = failure;
             return false;
         }
-        data += written;
-        length -= (size_t)written;
+        data += piece;
+        length -= piece;
     }
     return true;
 }
@@ -60,7 +88,10 @@ bool Sink::reportFailure(const Sink &to) const
         return false;
     to.write("Mivora: " + (label.empty() ? std::string("output") : label) + ": cannot write" +
              (path.empty() ? std::string() : " " + quoted(path.c_str(), std::string::npos)) + ": " +
-             strerror(error) + "\n");
+             (error == stalled
+                  ? "the reader took nothing for " + std::to_string(outputWaitSeconds) + " seconds"
+                  : std::string(strerror(error))) +
+             "\n");
     return true;
 }
 
@@ -86,7 +117,10 @@ void openFileSink(Sink &sink, const char *label, const char *path, bool truncate
                 return;
             }
         }
-    sink.fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | (truncate ? O_TRUNC : O_APPEND), 0644);
+    /* Appended to, after the truncation of a trace: whatever else writes to the file (another run, a
+     * journal) adds its lines instead of overwriting these. */
+    sink.fd =
+        open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_APPEND | (truncate ? O_TRUNC : 0), 0644);
     if (sink.fd < 0)
     {
         sink.error = errno;

@@ -18,8 +18,10 @@ struct Sink
     std::string *text = nullptr;
     /* Which output this is (MIVORA_TRACE) and the file it names, for the report. */
     std::string label, path;
-    /* The first failure's errno; 0 while every write has gone through. */
+    /* The first failure's errno (or `stalled`); 0 while every write has gone through. */
     mutable int error = 0;
+    /* A reader that took nothing for as long as a write waits. */
+    static constexpr int stalled = -1;
     /* After a failure, stop writing (the trace and the journal) or try again each time (the console). */
     bool stopsOnFailure = false;
 

@@ -24,7 +24,8 @@ std::string commandLineOf(const std::vector<std::string> &words)
     {
         if (!line.empty())
             line += ' ';
-        if (!word.empty() && word.find_first_of(" \t\n\"") == std::string::npos)
+        /* A ';' would start a comment for ReadArgs: the host shell has dealt with its own already. */
+        if (!word.empty() && word.find_first_of(" \t\n\";") == std::string::npos)
         {
             line += word;
             continue;

@@ -34,7 +34,8 @@ struct RunOptions
 };
 
 /* The platform's command line for host argument words: joined with blanks, a word that is empty or holds
- * a blank, a tab, a line feed or a double quote quoted the platform's way, and a line feed at the end. */
+ * a blank, a tab, a line feed, a double quote or a semicolon quoted the platform's way, and a line feed
+ * at the end. */
 std::string commandLineOf(const std::vector<std::string> &words);
 
 /* One run; returns the return code for the host shell: main's, or 20 when the run ends before main or

@@ -86,11 +86,13 @@ namespace
 
 TEST(MorphOSPrintf, PacksWhatItsFormatAsksForAndCallsVPrintf)
 {
-    const mt::Result r = mt::runProgram([](int, char **) {
-        Printf("%s=%ld, %lx%% %-3s|\n", "x", (LONG)7, (LONG)0xbeef, "ab");
-        Printf("none\n");
-        return 0;
-    });
+    const mt::Result r = mt::runProgram(
+        [](int, char **)
+        {
+            Printf("%s=%ld, %lx%% %-3s|\n", "x", (LONG)7, (LONG)0xbeef, "ab");
+            Printf("none\n");
+            return 0;
+        });
     EXPECT_EQ("x=7, BEEF% ab |\nnone\n", r.console);
     const std::vector<std::string> calls = r.mainCalls();
     ASSERT_EQ(2u, calls.size()) << r.trace;

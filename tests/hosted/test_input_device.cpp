@@ -17,6 +17,37 @@ WORD pointerX()
     return x;
 }
 
+TEST(DeviceRequests, ARequestDeletedWhileOpenIsNoLongerTheDevicesAndIsNotTouchedAgain)
+{
+    hosted::Channels channels;
+    std::string error;
+    channels.error.text = &error;
+    std::string problem;
+    ASSERT_TRUE(hosted::boot(hosted::Description(), channels, problem)) << problem;
+    hosted::Call call{hosted::Entry::AllocMem, {}};
+    struct MsgPort *port = hosted::createMsgPort(call);
+    auto *request = (struct IORequest *)hosted::createIORequest(port, sizeof(struct IOStdReq), call);
+    ASSERT_EQ(0, hosted::openDevice("input.device", 0, request, 0, call));
+    hosted::deleteIORequest(request);
+    /* The same block, handed out again to someone else. */
+    auto *reused = (unsigned char *)hosted::allocMem(sizeof(struct IOStdReq), MEMF_CLEAR, call);
+    ASSERT_EQ((void *)request, (void *)reused);
+    hosted::closeDevice(request);
+    hosted::Call doIO(hosted::Entry::DoIO, {});
+    EXPECT_NE(0, hosted::doIO(request, doIO));
+    EXPECT_EQ(std::string(sizeof(struct IOStdReq), '\0'),
+              std::string((const char *)reused, sizeof(struct IOStdReq)))
+        << "nothing was written into the new block";
+    hosted::freeMem(reused, sizeof(struct IOStdReq));
+    hosted::deleteMsgPort(port);
+    EXPECT_EQ(0u, hosted::shutdown()) << "no hold of the device is left behind";
+    const std::vector<std::string> lines = mt::lines(error);
+    ASSERT_EQ(3u, lines.size()) << error;
+    EXPECT_EQ("misuse: DeleteIORequest(ioreq#1): the device is still open on it", lines[0]);
+    EXPECT_EQ(0u, lines[1].rfind("misuse: CloseDevice("));
+    EXPECT_EQ(0u, lines[2].rfind("misuse: DoIO("));
+}
+
 /* input.device itself, called directly on a booted machine. */
 class InputDevice : public ::testing::Test
 {
@@ -150,6 +181,28 @@ TEST(InputStream, ABackendThatFailsFailsEachLaterWrite)
     const std::vector<std::string> state = r.stateLines();
     EXPECT_NE(state.end(), std::find(state.begin(), state.end(), "button up")) << "the press did not happen";
     EXPECT_EQ("shutdown: 0 leaks, 0 misuses", state.back());
+}
+
+/* A pointer that cannot be read: the screen is not handed out with a stale position. */
+TEST(InputStream, APointerThatCannotBeReadFailsLockPubScreen)
+{
+    const mt::Result r = mt::runProgram(
+        [](int, char **)
+        {
+            hosted::testSeams().simulatedDisplayFailsAfter = 1;
+            if (Initialize())
+            {
+                Mivora(5, 6);
+                Mivora(-1, 9);
+            }
+            DeInitialize();
+            return 0;
+        });
+    EXPECT_EQ(20, r.rc);
+    EXPECT_EQ("Could not get pointer to screen\n", r.console);
+    EXPECT_EQ("Mivora: display=simulated: the display failed (a test seam)\n", r.error);
+    EXPECT_NE(std::string::npos, r.trace.find("LockPubScreen(NULL) -> NULL\n")) << r.trace;
+    EXPECT_EQ(1u, r.eventLines().size()) << "only the first move";
 }
 
 } // namespace

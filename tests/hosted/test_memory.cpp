@@ -8,6 +8,8 @@
 #include "memory.h"
 #include "workbench.h"
 
+#include <sys/resource.h>
+
 using mt::amigaos4;
 
 namespace
@@ -249,6 +251,43 @@ TEST(Memory, TenThousandSelectedIconsAcrossDrawersAreAllCleared)
     const size_t left = (size_t)std::count_if(
         state.begin(), state.end(), [](const std::string &line) { return line.rfind("selected ", 0) == 0; });
     EXPECT_EQ(amigaos4 ? 0u : 10000u, left);
+}
+
+} // namespace
+
+namespace
+{
+
+/* The process's stack has a guard page right below and right above it: an overflow, or a write past
+ * its top, stops there instead of running into the process's record or the arena. */
+TEST(MemoryDeathTest, TheStackHasAGuardPageOnEachSide)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    std::string error;
+    ASSERT_TRUE(hosted::resetMemory(error)) << error;
+    void *bottom;
+    size_t size;
+    hosted::processStack(bottom, size);
+    EXPECT_DEATH(*((volatile char *)bottom - 1) = 1, "");
+    EXPECT_DEATH(*((volatile char *)bottom + size) = 1, "");
+}
+
+/* Under a limit on the address space the region cannot be had: the line says why. */
+TEST(Memory, ARegionThatCannotBeMappedSaysWhy)
+{
+    if (std::string(MIVORA_EMULATOR) != "" || mt::sanitized)
+        GTEST_SKIP() << "an emulator or a sanitizer needs more address space than the limit leaves";
+    mt::ProcessOptions limited;
+    limited.inChild = []
+    {
+        struct rlimit space = {60u << 20, 60u << 20};
+        setrlimit(RLIMIT_AS, &space);
+    };
+    const mt::Process p = mt::runProcess({"X=1"}, {}, limited);
+    EXPECT_EQ(20, p.rc);
+    EXPECT_EQ(
+        "Mivora: the machine's memory cannot be placed below 2 GiB on this host: Cannot allocate memory\n",
+        p.err);
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include "harness.h"
 
 #include <fcntl.h>
+#include <set>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using mt::amigaos4;
@@ -146,6 +148,102 @@ TEST(Outputs, AFifoWithNoReaderOrAReaderGoneDoesNotStopTheRun)
     EXPECT_EQ(6u, journalOf(journal).size()) << "both runs' events";
     unlink(fifo.c_str());
     unlink(journal.c_str());
+}
+
+TEST(Outputs, AReaderThatTakesNothingIsReportedAsSuch)
+{
+    /* Standard output a non-blocking pipe, already full, that nobody reads. */
+    int ends[2];
+    ASSERT_EQ(0, pipe(ends));
+    fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    const std::string filler(4096, 'x');
+    while (write(ends[1], filler.data(), filler.size()) > 0)
+    {
+    }
+    mt::ProcessOptions stalled;
+    stalled.inChild = [&ends] { dup2(ends[1], 1); };
+    const mt::Process p = mt::runProcess(moveAndClick, {"MIVORA_TRACE=/dev/stdout"}, stalled);
+    close(ends[0]);
+    close(ends[1]);
+    EXPECT_EQ(20, p.rc);
+    EXPECT_EQ("Mivora: MIVORA_TRACE: cannot write \"/dev/stdout\": the reader took nothing for 10 seconds\n",
+              p.err);
+}
+
+/* Runs `count` programs at once, each with `environment`, and waits for them all. */
+void runTogether(int count, const std::vector<std::string> &environment,
+                 const mt::ProcessOptions &options = {})
+{
+    std::vector<std::thread> runs;
+    for (int i = 0; i < count; ++i)
+        runs.emplace_back([&] { mt::runProcess({"UNSELECT", "X=1", "CLICK"}, environment, options); });
+    for (std::thread &run : runs)
+        run.join();
+}
+
+/* Icons enough that one Workbench call and the hook calls within it make one trace write of more than a
+ * pipe keeps whole. */
+std::string manyIcons()
+{
+    std::string machine;
+    for (int i = 0; i < 60; ++i)
+        machine += " selected=Work:Drawer/icon" + std::to_string(i);
+    return machine;
+}
+
+TEST(Outputs, RunsSharingATraceFileOrAPipeLeaveEveryLineWhole)
+{
+    const std::string machine = "MIVORA_MACHINE=" + manyIcons();
+    /* Every line one run writes, trace and journal: the runs are alike, so each line of the shared
+     * outputs must be one of these. */
+    const std::string alone = mt::temporaryFile();
+    mt::runProcess({"UNSELECT", "X=1", "CLICK"},
+                   {machine, "MIVORA_TRACE=" + alone, "MIVORA_EVENTS=" + alone});
+    const std::vector<std::string> own = mt::lines(mt::readFile(alone));
+    ASSERT_GT(own.size(), 50u);
+    const std::set<std::string> whole(own.begin(), own.end());
+    const auto torn = [&whole](const std::vector<std::string> &lines)
+    {
+        for (const std::string &line : lines)
+            if (!whole.count(line))
+                return "a line no run wrote: " + line.substr(0, 200);
+        return std::string();
+    };
+
+    const std::string shared = mt::temporaryFile();
+    runTogether(40, {machine, "MIVORA_TRACE=" + shared, "MIVORA_EVENTS=" + shared});
+    const std::vector<std::string> lines = mt::lines(mt::readFile(shared));
+    EXPECT_EQ("", torn(lines));
+    EXPECT_FALSE(lines.empty());
+
+    /* One pipe for all the runs' traces, read as they write. */
+    const std::string fifo = mt::temporaryFile();
+    unlink(fifo.c_str());
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    std::string piped;
+    std::thread reader(
+        [&]
+        {
+            const int fd = open(fifo.c_str(), O_RDONLY);
+            char buffer[65536];
+            for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;)
+                piped.append(buffer, (size_t)got);
+            close(fd);
+        });
+    {
+        /* The pipe stays open for writing until every run is done, so that the reader sees them all. */
+        const int keep = open(fifo.c_str(), O_WRONLY);
+        mt::ProcessOptions intoPipe;
+        intoPipe.outputPath = fifo;
+        runTogether(40, {machine, "MIVORA_TRACE=/dev/stdout"}, intoPipe);
+        close(keep);
+    }
+    reader.join();
+    EXPECT_EQ("", torn(mt::lines(piped)));
+    EXPECT_EQ(40 * own.size() - 40 * 3, mt::lines(piped).size()) << "every run's trace, whole";
+    unlink(fifo.c_str());
+    unlink(alone.c_str());
+    unlink(shared.c_str());
 }
 
 TEST(Outputs, ADashMeansStandardErrorForTheJournalToo)

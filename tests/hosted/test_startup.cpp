@@ -66,6 +66,8 @@ TEST(CommandLine, HostWordsBecomeOnePlatformLine)
         {{"*"}, "*\n"},
         {{"a*b c"}, "\"a**b c\"\n"},
         {{"two\nlines"}, "\"two*Nlines\"\n"},
+        {{";"}, "\";\"\n"},
+        {{"X=5;", "CLICK"}, "\"X=5;\" CLICK\n"},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
     {

@@ -75,7 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
                       /* rejected command lines run nothing, the switches that were right included */
                       DispatchCase{{"X=abc", "CLICK"}, {}}, DispatchCase{{"X=1", "CLICK", "3", "4"}, {}},
                       DispatchCase{{"CLICK", "CLICK"}, {}}, DispatchCase{{"X=\"5", "CLICK"}, {}},
-                      DispatchCase{{"X=4294967296", "CLICK"}, {}}, DispatchCase{{"X", "CLICK"}, {}}));
+                      DispatchCase{{"X=4294967296", "CLICK"}, {}}, DispatchCase{{"X", "CLICK"}, {}},
+                      /* a ';' word the user typed is a word ReadArgs sees, not the start of a comment */
+                      DispatchCase{{";", "X=5", "CLICK"}, {}}, DispatchCase{{"X=5", ";", "CLICK"}, {}},
+                      DispatchCase{{"X=5;", "CLICK"}, {}}));
 
 struct ParserFailureCase
 {
@@ -149,6 +152,14 @@ INSTANTIATE_TEST_SUITE_P(Values, SwitchSlot,
                                            SwitchCase{65536, false}, SwitchCase{0x10001, true},
                                            SwitchCase{(LONG)0xFFFF0000u, false},
                                            SwitchCase{(LONG)0x8000, true}));
+
+TEST(CommandLine, ASemicolonWordIsAValueForTheParser)
+{
+    const mt::Result r = mt::run("", {"X=5", ";", "CLICK"});
+    EXPECT_NE(std::string::npos, r.trace.find("ReadArgs(\"X/N,Y/N,CLICK/S,DOUBLECLICK/S,UNSELECT/S\", array, "
+                                              "rdargs#1) -> NULL, IoErr 115"))
+        << r.trace;
+}
 
 TEST(CommandLine, QuotedWordsStayValuesThroughTheParser)
 {

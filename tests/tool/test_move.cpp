@@ -88,7 +88,7 @@ class MoveCoordinates : public ::testing::TestWithParam<Coordinates>
 {
 };
 
-TEST_P(MoveCoordinates, FallBackPerAxisAndNarrowWithoutClipping)
+TEST_P(MoveCoordinates, FallBackPerAxisAndStopAtTheLargestWord)
 {
     const Coordinates &c = GetParam();
     const mt::Result r = mt::run(c.machine, c.words);
@@ -104,9 +104,14 @@ INSTANTIATE_TEST_SUITE_P(
                       Coordinates{"pointer=300,200", {"Y=5"}, 300, 5, "300,5"},
                       Coordinates{"pointer=300,200", {"X=7"}, 7, 200, "7,200"},
                       Coordinates{"pointer=300,200", {"X=-7", "Y=9"}, 300, 9, "300,9"},
-                      Coordinates{"", {"X=32768", "Y=1"}, -32768, 1, "0,1"},
-                      Coordinates{"", {"X=65535", "Y=1"}, -1, 1, "0,1"},
-                      Coordinates{"", {"X=65536", "Y=70000"}, 0, 4464, "0,767"},
+                      /* a number past the record's WORD is its largest value, never a wrapped one */
+                      Coordinates{"", {"X=32767", "Y=1"}, 32767, 1, "1023,1"},
+                      Coordinates{"", {"X=32768", "Y=1"}, 32767, 1, "1023,1"},
+                      Coordinates{"", {"X=65535", "Y=1"}, 32767, 1, "1023,1"},
+                      Coordinates{"", {"X=65636", "Y=1"}, 32767, 1, "1023,1"},
+                      Coordinates{"", {"40000"}, 32767, 384, "1023,384"},
+                      Coordinates{"", {"X=65536", "Y=70000"}, 32767, 32767, "1023,767"},
+                      Coordinates{"", {"X=2147483647", "Y=2147483647"}, 32767, 32767, "1023,767"},
                       Coordinates{"", {"X=5000", "Y=4000"}, 5000, 4000, "1023,767"},
                       Coordinates{"screen=640x480", {"X=639", "Y=479"}, 639, 479, "639,479"},
                       Coordinates{"screen=640x480", {"X=640", "Y=480"}, 640, 480, "639,479"}));

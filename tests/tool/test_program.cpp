@@ -1,6 +1,9 @@
 /* The built program, run as a host process the way a user runs it. */
 #include "harness.h"
 
+#include <chrono>
+#include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 using mt::amigaos4;
@@ -96,6 +99,35 @@ TEST(Program, ABadDescriptionEndsTheRunWithTwenty)
     EXPECT_EQ("", p.out);
 }
 
+TEST(Program, ADescriptionTooLargeForTheEnvironmentIsGivenAsAFile)
+{
+    /* 100 000 icons: some 3 MB, far past what one environment string can hold. */
+    std::string words;
+    for (int i = 0; i < 100000; ++i)
+        words += "icon=\"Work:Drawer " + std::to_string(i / 100) + "/icon" + std::to_string(i) + "\"\n";
+    for (int i = 0; i < 100000; i += 10000)
+        words += "selected=Work:Selected" + std::to_string(i) + "/icon\n";
+    const std::string file = temporaryFile(words);
+    const Process p = runProgram(
+        {"UNSELECT", "X=5"}, {"MIVORA_MACHINE_FILE=" + file, "MIVORA_MACHINE=pointer=1,2", "MIVORA_TRACE=-"});
+    EXPECT_EQ(0, p.rc);
+    EXPECT_NE(std::string::npos, p.err.find("# pointer 5,2\n")) << "the file's words and MIVORA_MACHINE's";
+    EXPECT_EQ(amigaos4 ? std::string::npos : p.err.find("# selected Work:Selected0/icon"),
+              p.err.find("# selected "))
+        << "UNSELECT clears every selected icon on AmigaOS 4, none on MorphOS";
+    unlink(file.c_str());
+
+    const Process missing = runProgram({"X=5"}, {"MIVORA_MACHINE_FILE=/nonexistent\nfile"});
+    EXPECT_EQ(20, missing.rc);
+    EXPECT_EQ("Mivora: MIVORA_MACHINE_FILE: cannot read \"/nonexistent\\nfile\": No such file or directory\n",
+              missing.err);
+    const std::string bad = temporaryFile("screen=640x480\nscreen=wide\n");
+    const Process badWord = runProgram({"X=5"}, {"MIVORA_MACHINE_FILE=" + bad});
+    EXPECT_EQ(20, badWord.rc);
+    EXPECT_EQ("Mivora: MIVORA_MACHINE: bad value in \"screen=wide\"\n", badWord.err);
+    unlink(bad.c_str());
+}
+
 TEST(Program, QuestionMarkReadsTheCommandLineFromStandardInput)
 {
     const std::string journal = temporaryFile();
@@ -105,6 +137,92 @@ TEST(Program, QuestionMarkReadsTheCommandLineFromStandardInput)
     ASSERT_EQ(1u, events.size());
     EXPECT_EQ(mt::moveEventFields(9, 8), mt::fieldsOf(events[0]));
     unlink(journal.c_str());
+}
+
+/* Standard input as a pipe of this test's, so that what the program leaves unread can be seen. */
+struct InputPipe
+{
+    int read = -1, write = -1;
+    InputPipe()
+    {
+        int ends[2];
+        if (pipe(ends) == 0)
+        {
+            read = ends[0];
+            write = ends[1];
+        }
+    }
+    ~InputPipe()
+    {
+        close(read);
+        if (write >= 0)
+            close(write);
+    }
+    void closeWrite()
+    {
+        close(write);
+        write = -1;
+    }
+    std::string rest() const
+    {
+        fcntl(read, F_SETFL, O_NONBLOCK);
+        std::string left;
+        char buffer[256];
+        for (ssize_t got; (got = ::read(read, buffer, sizeof buffer)) > 0;)
+            left.append(buffer, (size_t)got);
+        return left;
+    }
+};
+
+TEST(Program, ALineTooLongAfterTheQuestionMarkIsReadToItsEndAndNoFurther)
+{
+    InputPipe input;
+    const std::string line = "X=1 CLICK" + std::string(4200, ' ') + "\n";
+    ASSERT_EQ((ssize_t)line.size(), write(input.write, line.data(), line.size()));
+    ASSERT_EQ(14, write(input.write, "echo INJECTED\n", 14));
+    input.closeWrite();
+    mt::ProcessOptions options;
+    options.inChild = [&input] { dup2(input.read, 0); };
+    const Process p = mt::runProcess({"?"}, {"MIVORA_TRACE=-"}, options);
+    EXPECT_EQ("X/N,Y/N,CLICK/S,DOUBLECLICK/S,UNSELECT/S: ", p.out);
+    EXPECT_NE(std::string::npos, p.err.find("-> NULL, IoErr 120")) << p.err;
+    EXPECT_EQ(std::string::npos, p.err.find("DoIO(")) << "nothing runs";
+    EXPECT_EQ("echo INJECTED\n", input.rest()) << "the next line is left for whoever reads next";
+}
+
+TEST(Program, ANonBlockingInputIsWaitedFor)
+{
+    InputPipe input;
+    const std::string journal = temporaryFile();
+    std::thread typist(
+        [&input]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            if (write(input.write, "X=5 CLICK\n", 10) != 10)
+                return;
+            input.closeWrite();
+        });
+    mt::ProcessOptions options;
+    options.inChild = [&input]
+    {
+        dup2(input.read, 0);
+        fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
+    };
+    const Process p = mt::runProcess({"?"}, {"MIVORA_EVENTS=" + journal}, options);
+    typist.join();
+    EXPECT_EQ(0, p.rc);
+    EXPECT_EQ(3u, mt::lines(readFile(journal)).size()) << "the move, the press and the release";
+    unlink(journal.c_str());
+}
+
+TEST(Program, AnInputThatCannotBeReadFailsTheParse)
+{
+    mt::ProcessOptions options;
+    /* Standard input open for writing only: a read fails (EBADF), which is not the end of the input. */
+    options.inChild = [] { dup2(open("/dev/null", O_WRONLY), 0); };
+    const Process p = mt::runProcess({"?"}, {"MIVORA_TRACE=-"}, options);
+    EXPECT_NE(std::string::npos, p.err.find("-> NULL, IoErr 224")) << p.err;
+    EXPECT_EQ(0, p.rc);
 }
 
 } // namespace
