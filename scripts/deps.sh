@@ -8,7 +8,8 @@ case "${1:-all}" in
 demo) packages=("${common[@]}") ;;
 all) packages=("${common[@]}" googletest clang-14 clang-format libclang-rt-14-dev g++-12-powerpc-linux-gnu qemu-user valgrind
     libxcb1-dev libxcb-xtest0-dev libx11-dev libxtst-dev xvfb xauth xfonts-base xdotool
-    libx11-6 libxext6 libxcursor1 libxxf86vm1) ;; # the last four: AROS's X display driver
+    libx11-6 libxext6 libxcursor1 libxxf86vm1 # AROS's X display driver
+    xserver-xorg-core xserver-xorg-video-dummy) ;; # a real Xorg for the X11 checks
 bench) packages=("${common[@]}" libxcb1-dev libxcb-xtest0-dev libx11-dev libxtst-dev xvfb xauth xfonts-base xdotool) ;;
 *)
     echo "usage: $0 [demo|all|bench]" >&2

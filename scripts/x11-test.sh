@@ -65,34 +65,43 @@ for b in amigaos4 morphos; do
         "$(DISPLAY=$two.1 MIVORA_MACHINE=display=x11 MIVORA_TRACE=- "$build/$b/Mivora" 2>&1 | grep -c '^# boot x11 screen="Workbench" 640x480 ')"
 done
 
-# A server that goes away or stops answering: no hang; the run goes to its end, its trace and leak
-# report whole, each later DoIO failing, one line on standard error, and return code 20. The run is
-# held at its `?` prompt while the server is dealt with.
-fault_run() { # kill|stop, trace file, error file; sets fault_rc
-    local what=$1 trace=$2 errors=$3 fifo prompt feed run
-    launch_xvfb
-    fifo=$(mktemp -u)
-    prompt=$(mktemp)
-    mkfifo "$fifo"
-    DISPLAY=$XVFB_DISPLAY MIVORA_MACHINE=display=x11 MIVORA_TRACE=$trace \
-        timeout 30 "$build/amigaos4/Mivora" '?' <"$fifo" >"$prompt" 2>"$errors" &
-    run=$!
-    exec {feed}>"$fifo"
+# A run of the AmigaOS 4 program held at its `?` prompt (connected, before main's parse), so that the
+# server can be dealt with meanwhile: start_at_prompt DISPLAY TRACE ERRORS, then answer_prompt LINE, which
+# sets prompt_rc.
+start_at_prompt() {
+    prompt_fifo=$(mktemp -u)
+    prompt_out=$(mktemp)
+    mkfifo "$prompt_fifo"
+    DISPLAY=$1 MIVORA_MACHINE=display=x11 MIVORA_TRACE=$2 \
+        timeout 60 "$build/amigaos4/Mivora" '?' <"$prompt_fifo" >"$prompt_out" 2>"$3" &
+    prompt_run=$!
+    exec {prompt_feed}>"$prompt_fifo"
     for _ in $(seq 200); do
-        grep -q 'UNSELECT/S: ' "$prompt" && break
+        grep -q 'UNSELECT/S: ' "$prompt_out" && break
         sleep 0.05
     done
-    if [ "$what" = kill ]; then
+}
+answer_prompt() {
+    echo "$1" >&"$prompt_feed"
+    exec {prompt_feed}>&-
+    prompt_rc=0
+    wait "$prompt_run" || prompt_rc=$?
+    rm -f "$prompt_fifo" "$prompt_out"
+}
+
+# A server that goes away or stops answering: no hang; the run goes to its end, its trace and leak
+# report whole, each later call failing, one line on standard error, and return code 20.
+fault_run() { # kill|stop, trace file, error file; sets fault_rc
+    launch_xvfb
+    start_at_prompt "$XVFB_DISPLAY" "$2" "$3"
+    if [ "$1" = kill ]; then
         kill "$XVFB_PID"
         wait "$XVFB_PID" 2>/dev/null || true
     else
         kill -STOP "$XVFB_PID"
     fi
-    echo "X=10 Y=10 CLICK" >&"$feed"
-    exec {feed}>&-
-    fault_rc=0
-    wait "$run" || fault_rc=$?
-    rm -f "$fifo" "$prompt"
+    answer_prompt "X=10 Y=10 CLICK"
+    fault_rc=$prompt_rc
 }
 trace_file=$(mktemp)
 error_file=$(mktemp)
@@ -100,7 +109,9 @@ fault_run kill "$trace_file" "$error_file"
 expect "a server killed during a run: return code 20" "20" "$fault_rc"
 expect "  one line says why" "Mivora: display=x11: reading the pointer: the connection to the X server is lost" \
     "$(cat "$error_file")"
-expect "  every later DoIO fails" "3" "$(grep -c '^DoIO(.*) -> -2$' "$trace_file")"
+expect "  the screen, whose pointer cannot be read, is not handed out" "1" \
+    "$(grep -c '^LockPubScreen(NULL) -> NULL$' "$trace_file")"
+expect "  every later DoIO fails" "2" "$(grep -c '^DoIO(.*) -> -2$' "$trace_file")"
 expect "  the trace ends" "# shutdown: 0 leaks, 0 misuses" "$(tail -1 "$trace_file")"
 start=$(date +%s)
 fault_run stop "$trace_file" "$error_file"
@@ -118,7 +129,105 @@ expect "a server that never answers the connection: return code 20, before main"
 expect "  within the connection's wait" "yes" "$([ $(($(date +%s) - start)) -lt 15 ] && echo yes || echo no)"
 expect "  one line says why" "Mivora: display=x11: the X display \"$XVFB_DISPLAY\" gave no answer within 5 seconds" \
     "$(cat "$error_file")"
-rm -f "$trace_file" "$error_file"
+
+# The connection is bounded whatever the process inherits, and leaves its timer, handlers and mask as
+# they were: started with SIGALRM blocked; with a timer of its own running; sent a SIGALRM meanwhile.
+launch_xvfb
+kill -STOP "$XVFB_PID"
+silent=$XVFB_DISPLAY
+milliseconds() { date +%s%3N; }
+start=$(milliseconds)
+rc=0
+DISPLAY=$silent MIVORA_MACHINE=display=x11 timeout 30 \
+    perl -MPOSIX -e 'sigprocmask(SIG_BLOCK, POSIX::SigSet->new(SIGALRM)); exec @ARGV' \
+    "$build/amigaos4/Mivora" X=1 2>"$error_file" || rc=$?
+expect "started with SIGALRM blocked, on a server that never answers: return code 20" "20" "$rc"
+expect "  within the connection's wait" "yes" "$([ $(($(milliseconds) - start)) -lt 8000 ] && echo yes || echo no)"
+expect "  one line says why" "Mivora: display=x11: the X display \"$silent\" gave no answer within 5 seconds" \
+    "$(cat "$error_file")"
+start=$(milliseconds)
+rc=0
+rc=$( (DISPLAY=$silent MIVORA_MACHINE=display=x11 timeout 30 perl -MPOSIX -e 'alarm 2; exec @ARGV' \
+    "$build/amigaos4/Mivora" X=1 2>/dev/null) 2>/dev/null || echo $?)
+elapsed=$(($(milliseconds) - start))
+expect "a timer of the process's own, 2 s left: SIGALRM ends it then, as it would without the connection" \
+    "142 on time" "$rc $([ "$elapsed" -ge 1500 ] && [ "$elapsed" -lt 4000 ] && echo on time || echo "after $elapsed ms")"
+DISPLAY=$silent MIVORA_MACHINE=display=x11 "$build/amigaos4/Mivora" X=1 2>"$error_file" &
+run=$!
+sleep 1
+kill -ALRM "$run"
+rc=0
+{ wait "$run"; } 2>/dev/null || rc=$?
+expect "a SIGALRM sent by someone else during the connection: its own action, not a report of no answer" \
+    "142, nothing said" "$rc, $([ -s "$error_file" ] && cat "$error_file" || echo nothing said)"
+kill -CONT "$XVFB_PID"
+
+# A screen number is never wrapped round: one the server does not have is one line and return code 20.
+for screen in 2 -1 4294967296 4294967297 18446744073709551617; do
+    rc=0
+    DISPLAY=$two.$screen MIVORA_MACHINE=display=x11 "$build/amigaos4/Mivora" X=1 2>"$error_file" || rc=$?
+    case $screen in
+    -1) why="cannot open the X display \"$two.-1\"" ;;
+    18446744073709551617) why="the X display \"$two.$screen\" has no screen 18446744073709551617" ;;
+    *) why="the X display \"$two.$screen\" has no screen $screen" ;;
+    esac
+    expect "DISPLAY=$two.$screen on a server of two screens" "20 Mivora: display=x11: $why" "$rc $(cat "$error_file")"
+done
+
+# A real Xorg, screens side by side: a position past the edge stays on the screen DISPLAY names, and a
+# CLICK after it presses a window there.
+if launch_xorg tests/x11/xorg-two-screens.conf; then
+    xorg=$XVFB_DISPLAY
+    for screen in 0 1; do
+        DISPLAY=$xorg.$screen MIVORA_MACHINE=display=x11 "$build/amigaos4/Mivora" X=5000 Y=5000
+        expect "Xorg, screen $screen of two side by side: X=5000 Y=5000 stays on it" "x:799 y:599 screen:$screen" \
+            "$(DISPLAY=$xorg.$screen xdotool getmouselocation | sed 's/ window:.*//')"
+    done
+    DISPLAY=$xorg.0 "$build/x11/mivora_button_recorder" >"$recorder_out" &
+    recorder=$!
+    for _ in $(seq 50); do grep -q ready "$recorder_out" && break; sleep 0.1; done
+    DISPLAY=$xorg.0 MIVORA_MACHINE=display=x11 "$build/amigaos4/Mivora" X=5000 Y=5000 CLICK
+    for _ in $(seq 50); do [ "$(grep -c 1 "$recorder_out")" -ge 2 ] && break; sleep 0.1; done
+    kill "$recorder" 2>/dev/null
+    wait "$recorder" 2>/dev/null || true
+    expect "Xorg: the CLICK after it presses the window on screen 0" "$(printf 'press 1\nrelease 1')" \
+        "$(grep -v ready "$recorder_out")"
+else
+    expect "Xorg starts (xserver-xorg-core, xserver-xorg-video-dummy)" "started" "did not start"
+fi
+
+# A run whose press is not answered (another client holds the server) ends with the button perhaps
+# left down: when the server answers again before the run ends, the button is released, and the error
+# line says so; when it does not, the line says that it may be held.
+grab_run() { # milliseconds of the grab; sets grab_rc, grab_errors, grab_state
+    local grabbed
+    launch_xvfb
+    grabbed=$(mktemp)
+    DISPLAY=$XVFB_DISPLAY "$build/x11/mivora_server_grabber" "$1" >"$grabbed" &
+    local grabber=$!
+    for _ in $(seq 50); do grep -q ready "$grabbed" && break; sleep 0.1; done
+    start_at_prompt "$XVFB_DISPLAY" /dev/null "$error_file"
+    DISPLAY=$XVFB_DISPLAY xdotool mousemove 100 100
+    for _ in $(seq 50); do grep -q grabbed "$grabbed" && break; sleep 0.1; done
+    answer_prompt CLICK
+    grab_rc=$prompt_rc
+    grab_errors=$(cat "$error_file")
+    wait "$grabber" 2>/dev/null || true
+    grab_state=$(grep button1 "$grabbed" || echo "no answer")
+    rm -f "$grabbed"
+}
+grab_run 7000
+expect "a press not answered until the grab ends: return code 20" "20" "$grab_rc"
+expect "  the lines say what happened and that the button was released" \
+    "$(printf '%s\n%s' 'Mivora: display=x11: pressing a button: the X server gave no answer within 5 seconds' \
+        'Mivora: display=x11: the left button was left held down on the X server; it is released now')" "$grab_errors"
+expect "  the button is up afterwards" "button1 up" "$grab_state"
+grab_run 14000
+expect "a press not answered before the run ends: return code 20" "20" "$grab_rc"
+expect "  the lines say that the button may be left held down" \
+    "$(printf '%s\n%s' 'Mivora: display=x11: pressing a button: the X server gave no answer within 5 seconds' \
+        'Mivora: display=x11: the left button may be left held down on the X server, which gives no answer')" \
+    "$grab_errors"
 
 for b in amigaos4 morphos; do
     expect "$b links no X library" "" "$(ldd "$build/$b/Mivora" | grep -i 'libX' || true)"
@@ -126,6 +235,6 @@ for b in amigaos4 morphos; do
         "$(LD_DEBUG=files "$build/$b/Mivora" X=1 2>&1 | grep -E 'mivora_x11|libX11' || true)"
 done
 expect "the X11 module links XCB alone" "" "$(ldd "$build/lib/mivora_x11.so" | grep -E 'libX11|libXtst|libstdc' || true)"
-rm -f "$recorder_out"
+rm -f "$recorder_out" "$trace_file" "$error_file"
 echo "x11: $((checks - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -29,6 +29,9 @@ class InputBackend
     virtual bool button(int button, bool down) = 0;
     /* Why a call failed, once one has; empty while all is well. */
     virtual const char *failure() const { return ""; }
+    /* At the end of the run: puts right what a failure left behind on the display (a button held), if
+     * it can; a line that says what was left, or empty. */
+    virtual const char *finish() { return ""; }
 };
 
 } // namespace hosted

@@ -99,6 +99,9 @@ class InputStream : public Service
     /* Where the pointer ended and the left button's state. */
     void shutdown() override
     {
+        const char *left = backend->finish();
+        if (left[0])
+            machineFault(left);
         traceState("pointer " + pointerText());
         traceState(leftDown ? "button down" : "button up");
         backend.reset();

@@ -3,24 +3,22 @@
  * display=x11. Each delivery waits for the server to have carried it out (a round trip), so that the
  * order of events holds across calls and runs; every wait, the connection's included, is bounded. */
 #include "input_backend.h"
+#include "x11_connection.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h> /* xcb_poll_for_reply: an answer awaited without blocking */
 #include <xcb/xtest.h>
 
-#include <errno.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/time.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
-#include <unistd.h>
 
 namespace
 {
+
+using x11::nowMilliseconds;
+using x11::waitSeconds;
 
 /* The module allocates with malloc: it needs nothing of the C++ runtime, so that loading it costs only
  * XCB's libraries. */
@@ -30,79 +28,9 @@ struct Allocated
     static void operator delete(void *block) { free(block); }
 };
 
-/* The longest the backend waits for the server: to connect, and for each answer. */
-constexpr int waitSeconds = 5;
-
-long long nowMilliseconds()
+int16_t clamped(long value, uint16_t size)
 {
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
-}
-
-/* DISPLAY as a line shows it: what is not printable escaped, as in every line the machine writes. */
-void shown(const char *text, char *out, size_t size)
-{
-    size_t used = 0;
-    for (const unsigned char *c = (const unsigned char *)(text ? text : ""); *c && used + 5 < size; ++c)
-    {
-        if (*c == '"' || *c == '\\')
-        {
-            out[used++] = '\\';
-            out[used++] = (char)*c;
-        }
-        else if (*c < 0x20 || *c >= 0x7F)
-            used += (size_t)snprintf(out + used, size - used, "\\x%02x", *c);
-        else
-            out[used++] = (char)*c;
-    }
-    out[used] = 0;
-}
-
-/* xcb_connect has no time limit of its own: a server that accepts the connection and never answers
- * would keep it waiting for ever. A one-shot timer bounds it instead (a thread would cost more: a
- * process with two threads pays for every later change of its mappings on both CPUs). The socket that
- * xcb_connect waits on is the first descriptor it opens, the lowest one free when it starts; when the
- * time is up, the timer's handler shuts that socket down, and xcb_connect returns a failed connection. */
-volatile int connectingSocket = -1;
-volatile sig_atomic_t connectTimedOut = 0;
-
-void connectTimeUp(int)
-{
-    const int saved = errno;
-    connectTimedOut = 1;
-    if (connectingSocket >= 0)
-        shutdown(connectingSocket, SHUT_RDWR);
-    errno = saved;
-}
-
-/* The connection (check xcb_connection_has_error), or none when the server did not answer in time. */
-xcb_connection_t *connectWithin(const char *display, int &screen, bool &late)
-{
-    const int lowest = dup(0);
-    if (lowest >= 0)
-        close(lowest);
-    connectingSocket = lowest;
-    connectTimedOut = 0;
-    struct sigaction timeUp = {}, before;
-    timeUp.sa_handler = connectTimeUp;
-    sigemptyset(&timeUp.sa_mask);
-    sigaction(SIGALRM, &timeUp, &before);
-    struct itimerval once = {}, previous;
-    once.it_value.tv_sec = waitSeconds;
-    setitimer(ITIMER_REAL, &once, &previous);
-    xcb_connection_t *connection = xcb_connect(display, &screen);
-    /* Whatever timer the process had before is its own again. */
-    setitimer(ITIMER_REAL, &previous, nullptr);
-    sigaction(SIGALRM, &before, nullptr);
-    connectingSocket = -1;
-    late = connectTimedOut != 0;
-    if (late)
-    {
-        xcb_disconnect(connection);
-        return nullptr;
-    }
-    return connection;
+    return (int16_t)(value < 0 ? 0 : value >= size ? size - 1 : value);
 }
 
 class XcbBackend : public hosted::InputBackend, public Allocated
@@ -142,31 +70,69 @@ class XcbBackend : public hosted::InputBackend, public Allocated
         free(reply);
         return true;
     }
-    /* A motion to a place on the named screen's root; the server clamps it to the screen. An XTest
-     * motion does not take the pointer from one screen to another, so a pointer on another screen (or
-     * not yet known to be on this one) is warped here first, in the same round trip. */
+    /* A motion to a place on the named screen's root, clamped to that screen first: with screens side
+     * by side the server would take a place past the edge to the next one. An XTest motion does not
+     * take the pointer from one screen to another, so a pointer on another screen (or not yet known to
+     * be on this one) is warped here first, in the same round trip. */
     bool moveTo(int16_t x, int16_t y) override
     {
         if (failed())
             return false;
+        x = clamped(x, screen_->width_in_pixels);
+        y = clamped(y, screen_->height_in_pixels);
         if (!onScreen_)
             xcb_warp_pointer(connection_, XCB_NONE, screen_->root, 0, 0, 0, 0, x, y);
         return deliver(xcb_test_fake_input_checked(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME,
                                                    screen_->root, x, y, 0),
                        "placing the pointer");
     }
+    /* A relative movement, from where the pointer is known to be, stays on the screen as a placement. */
     bool moveBy(int16_t dx, int16_t dy) override
     {
+        if (known_ && onScreen_)
+            return moveTo(clamped((long)x_ + dx, screen_->width_in_pixels),
+                          clamped((long)y_ + dy, screen_->height_in_pixels));
         return !failed() && deliver(xcb_test_fake_input_checked(connection_, XCB_MOTION_NOTIFY, 1,
                                                                 XCB_CURRENT_TIME, XCB_NONE, dx, dy, 0),
                                     "moving the pointer");
     }
     bool button(int button, bool down) override
     {
-        return !failed() &&
-               deliver(xcb_test_fake_input_checked(connection_, down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE,
-                                                   (uint8_t)button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0),
-                       down ? "pressing a button" : "releasing a button");
+        if (failed())
+            return false;
+        /* Sent, the press may be carried out whatever its answer: the left button counts as held from
+         * then until a release has been answered. */
+        if (button == 1 && down)
+            leftHeld_ = true;
+        const bool done =
+            deliver(xcb_test_fake_input_checked(connection_, down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE,
+                                                (uint8_t)button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0),
+                    down ? "pressing a button" : "releasing a button");
+        if (button == 1 && !down && done)
+            leftHeld_ = false;
+        return done;
+    }
+    /* A run that ends with the left button held on the server: when the server answers again, the
+     * button is released, if it is still held; the line says what became of it. */
+    const char *finish() override
+    {
+        if (!leftHeld_ || xcb_connection_has_error(connection_))
+            return "";
+        leftHeld_ = false;
+        xcb_query_pointer_reply_t *reply = nullptr;
+        if (!answer(xcb_query_pointer(connection_, screen_->root).sequence, (void **)&reply,
+                    "reading the pointer"))
+            return "display=x11: the left button may be left held down on the X server, which gives no "
+                   "answer";
+        const bool held = (reply->mask & XCB_BUTTON_MASK_1) != 0;
+        free(reply);
+        if (!held)
+            return "";
+        if (!deliver(xcb_test_fake_input_checked(connection_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME,
+                                                 XCB_NONE, 0, 0, 0),
+                     "releasing a button"))
+            return "display=x11: the left button is left held down on the X server, which gives no answer";
+        return "display=x11: the left button was left held down on the X server; it is released now";
     }
     const char *failure() const override { return failure_; }
 
@@ -249,6 +215,7 @@ class XcbBackend : public hosted::InputBackend, public Allocated
     bool known_ = false;
     bool onScreen_ = false; /* the last answer had the pointer on this screen */
     char failure_[160] = "";
+    bool leftHeld_ = false; /* a press sent, and no release answered since */
 };
 
 } // namespace
@@ -258,31 +225,26 @@ extern "C" hosted::InputBackend *mivora_make_x11_backend(char *error, size_t siz
 {
     const char *name = getenv("DISPLAY");
     char display[128];
-    shown(name, display, sizeof display);
-    int screenNumber = 0;
-    bool late = false;
-    xcb_connection_t *connection = connectWithin(name, screenNumber, late);
-    if (late)
+    x11::shown(name, name ? strlen(name) : 0, display, sizeof display);
+    x11::DisplayName parsed;
+    if (!x11::parseDisplay(name, parsed))
     {
-        snprintf(error, size, "display=x11: the X display \"%s\" gave no answer within %d seconds", display,
-                 waitSeconds);
-        return nullptr;
-    }
-    if (!connection || xcb_connection_has_error(connection))
-    {
-        xcb_disconnect(connection);
         snprintf(error, size, "display=x11: cannot open the X display \"%s\"", display);
         return nullptr;
     }
+    xcb_connection_t *connection = x11::connectWithin(parsed, display, error, size);
+    if (!connection)
+        return nullptr;
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screenNumber && screens.rem; ++i)
-        xcb_screen_next(&screens);
-    if (!screens.rem)
+    if (parsed.screen >= (unsigned long long)screens.rem)
     {
         xcb_disconnect(connection);
-        snprintf(error, size, "display=x11: the X display \"%s\" has no screen %d", display, screenNumber);
+        snprintf(error, size, "display=x11: the X display \"%s\" has no screen %s", display,
+                 parsed.screenText);
         return nullptr;
     }
+    for (unsigned long long i = 0; i < parsed.screen; ++i)
+        xcb_screen_next(&screens);
     auto *backend = new XcbBackend(connection, screens.data);
     if (!backend->hasXTest())
     {

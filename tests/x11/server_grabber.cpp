@@ -1,0 +1,54 @@
+/* An X client that does what some window managers do on a title-bar press: it grabs the whole server
+ * for a while, so that no other client's request is carried out meanwhile. It grabs on the first
+ * pointer motion on the root window, which a test can cause at a moment of its choosing (a press would
+ * race with the release that follows it). Then it ungrabs, lets what was queued be carried out, and
+ * prints whether button 1 is held down.
+ *   server_grabber MILLISECONDS */
+#include <X11/Xlib.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+int main(int argc, char **argv)
+{
+    if (argc != 2)
+    {
+        fprintf(stderr, "usage: server_grabber MILLISECONDS\n");
+        return 2;
+    }
+    const long milliseconds = strtol(argv[1], nullptr, 10);
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+    {
+        fprintf(stderr, "server_grabber: cannot open the display\n");
+        return 1;
+    }
+    const Window root = DefaultRootWindow(display);
+    XSelectInput(display, root, PointerMotionMask);
+    XSync(display, False);
+    printf("ready\n");
+    fflush(stdout);
+    for (XEvent event;;)
+    {
+        XNextEvent(display, &event);
+        if (event.type == MotionNotify)
+            break;
+    }
+    XGrabServer(display);
+    XSync(display, False);
+    printf("grabbed\n");
+    fflush(stdout);
+    usleep((useconds_t)milliseconds * 1000);
+    XUngrabServer(display);
+    XSync(display, False);
+    usleep(500 * 1000);
+    Window rootReturn, child;
+    int rootX, rootY, x, y;
+    unsigned int mask = 0;
+    XQueryPointer(display, root, &rootReturn, &child, &rootX, &rootY, &x, &y, &mask);
+    printf("button1 %s\n", (mask & Button1Mask) ? "down" : "up");
+    fflush(stdout);
+    XCloseDisplay(display);
+    return 0;
+}
