@@ -97,8 +97,8 @@ std::string temporaryFile(const std::string &content)
     return path;
 }
 
-Process runProcess(const std::vector<std::string> &words, const std::vector<std::string> &environment,
-                   const ProcessOptions &options)
+Started startProcess(const std::vector<std::string> &words, const std::vector<std::string> &environment,
+                     const ProcessOptions &options)
 {
     std::vector<std::string> command;
     std::stringstream emulator(MIVORA_EMULATOR);
@@ -113,11 +113,14 @@ Process runProcess(const std::vector<std::string> &words, const std::vector<std:
             env.push_back(*variable);
     env.insert(env.end(), environment.begin(), environment.end());
 
-    const std::string outPath = temporaryFile(), errPath = temporaryFile(),
-                      inPath = options.inputPath.empty() ? temporaryFile(options.input) : options.inputPath;
-    const std::string stdoutPath = options.outputPath.empty() ? outPath : options.outputPath;
-    const pid_t child = fork();
-    if (child == 0)
+    Started started;
+    started.outPath = temporaryFile();
+    started.errPath = temporaryFile();
+    started.ownInput = options.inputPath.empty();
+    started.inPath = started.ownInput ? temporaryFile(options.input) : options.inputPath;
+    const std::string stdoutPath = options.outputPath.empty() ? started.outPath : options.outputPath;
+    started.pid = fork();
+    if (started.pid == 0)
     {
         std::vector<char *> argv, envp;
         for (std::string &word : command)
@@ -126,9 +129,9 @@ Process runProcess(const std::vector<std::string> &words, const std::vector<std:
         for (std::string &variable : env)
             envp.push_back(&variable[0]);
         envp.push_back(nullptr);
-        dup2(open(inPath.c_str(), O_RDONLY), 0);
+        dup2(open(started.inPath.c_str(), O_RDONLY), 0);
         dup2(open(stdoutPath.c_str(), O_WRONLY | O_TRUNC), 1);
-        dup2(open(errPath.c_str(), O_WRONLY | O_TRUNC), 2);
+        dup2(open(started.errPath.c_str(), O_WRONLY | O_TRUNC), 2);
         for (int fd : options.closed)
             close(fd);
         if (!options.directory.empty() && chdir(options.directory.c_str()) != 0)
@@ -140,17 +143,28 @@ Process runProcess(const std::vector<std::string> &words, const std::vector<std:
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
+    return started;
+}
+
+Process finishProcess(const Started &started)
+{
     Process process;
     int status = 0;
-    waitpid(child, &status, 0);
+    waitpid(started.pid, &status, 0);
     process.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    process.out = readFile(outPath);
-    process.err = readFile(errPath);
-    unlink(outPath.c_str());
-    unlink(errPath.c_str());
-    if (options.inputPath.empty())
-        unlink(inPath.c_str());
+    process.out = readFile(started.outPath);
+    process.err = readFile(started.errPath);
+    unlink(started.outPath.c_str());
+    unlink(started.errPath.c_str());
+    if (started.ownInput)
+        unlink(started.inPath.c_str());
     return process;
+}
+
+Process runProcess(const std::vector<std::string> &words, const std::vector<std::string> &environment,
+                   const ProcessOptions &options)
+{
+    return finishProcess(startProcess(words, environment, options));
 }
 
 std::vector<std::string> Result::mainCalls() const

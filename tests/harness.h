@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <map>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,17 @@ struct ProcessOptions
 };
 Process runProcess(const std::vector<std::string> &words, const std::vector<std::string> &environment,
                    const ProcessOptions &options = {});
+/* The same in two steps, so that several can run at once (started from this thread: a process with
+ * threads of its own forks badly under some emulators). */
+struct Started
+{
+    pid_t pid = -1;
+    std::string outPath, errPath, inPath;
+    bool ownInput = true;
+};
+Started startProcess(const std::vector<std::string> &words, const std::vector<std::string> &environment,
+                     const ProcessOptions &options = {});
+Process finishProcess(const Started &started);
 std::string readFile(const std::string &path);
 /* A new file under /tmp holding `content`; its path. */
 std::string temporaryFile(const std::string &content = "");

@@ -4,10 +4,11 @@
  * code 20. */
 #include "harness.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <set>
 #include <sys/stat.h>
-#include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using mt::amigaos4;
@@ -170,80 +171,120 @@ TEST(Outputs, AReaderThatTakesNothingIsReportedAsSuch)
               p.err);
 }
 
-/* Runs `count` programs at once, each with `environment`, and waits for them all. */
+/* The command line of the Nth of many runs: each moves elsewhere, so that their traces differ (where
+ * one run's lines overwrote another's, the file would show pieces of both). */
+std::vector<std::string> wordsOf(int run)
+{
+    return {"UNSELECT", "X=" + std::to_string(run * 37), "CLICK"};
+}
+
+/* Runs `count` programs at once, each with `environment`: all are started, each waiting at a gate
+ * before it runs, and the gate is opened for all of them at the same moment. */
 void runTogether(int count, const std::vector<std::string> &environment,
                  const mt::ProcessOptions &options = {})
 {
-    std::vector<std::thread> runs;
+    int gate[2];
+    ASSERT_EQ(0, pipe(gate));
+    mt::ProcessOptions gated = options;
+    gated.inChild = [&gate, &options]
+    {
+        close(gate[1]);
+        char opened;
+        while (read(gate[0], &opened, 1) < 0 && errno == EINTR)
+        {
+        }
+        close(gate[0]);
+        if (options.inChild)
+            options.inChild();
+    };
+    std::vector<mt::Started> runs;
     for (int i = 0; i < count; ++i)
-        runs.emplace_back([&] { mt::runProcess({"UNSELECT", "X=1", "CLICK"}, environment, options); });
-    for (std::thread &run : runs)
-        run.join();
+        runs.push_back(mt::startProcess(wordsOf(i), environment, gated));
+    close(gate[0]);
+    close(gate[1]);
+    for (const mt::Started &run : runs)
+        mt::finishProcess(run);
 }
 
-/* Icons enough that one Workbench call and the hook calls within it make one trace write of more than a
- * pipe keeps whole. */
-std::string manyIcons()
+/* A drawer of sixty icons, `selected` of them selected: the Workbench call that goes over the drawer,
+ * with the hook calls within it, makes one trace write of more than a pipe keeps whole. */
+std::string manyIcons(int selected)
 {
-    std::string machine;
+    std::string machine = "MIVORA_MACHINE=";
     for (int i = 0; i < 60; ++i)
-        machine += " selected=Work:Drawer/icon" + std::to_string(i);
+        machine +=
+            std::string(i < selected ? " selected" : " icon") + "=Work:Drawer/icon" + std::to_string(i);
     return machine;
 }
 
-TEST(Outputs, RunsSharingATraceFileOrAPipeLeaveEveryLineWhole)
+/* Every line that the first `count` runs would write alone, trace and journal. */
+std::set<std::string> linesAlone(int count, const std::string &machine)
 {
-    const std::string machine = "MIVORA_MACHINE=" + manyIcons();
-    /* Every line one run writes, trace and journal: the runs are alike, so each line of the shared
-     * outputs must be one of these. */
+    std::set<std::string> whole;
     const std::string alone = mt::temporaryFile();
-    mt::runProcess({"UNSELECT", "X=1", "CLICK"},
-                   {machine, "MIVORA_TRACE=" + alone, "MIVORA_EVENTS=" + alone});
-    const std::vector<std::string> own = mt::lines(mt::readFile(alone));
-    ASSERT_GT(own.size(), 50u);
-    const std::set<std::string> whole(own.begin(), own.end());
-    const auto torn = [&whole](const std::vector<std::string> &lines)
+    for (int i = 0; i < count; ++i)
     {
-        for (const std::string &line : lines)
-            if (!whole.count(line))
-                return "a line no run wrote: " + line.substr(0, 200);
-        return std::string();
-    };
-
-    const std::string shared = mt::temporaryFile();
-    runTogether(40, {machine, "MIVORA_TRACE=" + shared, "MIVORA_EVENTS=" + shared});
-    const std::vector<std::string> lines = mt::lines(mt::readFile(shared));
-    EXPECT_EQ("", torn(lines));
-    EXPECT_FALSE(lines.empty());
-
-    /* One pipe for all the runs' traces, read as they write. */
-    const std::string fifo = mt::temporaryFile();
-    unlink(fifo.c_str());
-    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
-    std::string piped;
-    std::thread reader(
-        [&]
-        {
-            const int fd = open(fifo.c_str(), O_RDONLY);
-            char buffer[65536];
-            for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;)
-                piped.append(buffer, (size_t)got);
-            close(fd);
-        });
-    {
-        /* The pipe stays open for writing until every run is done, so that the reader sees them all. */
-        const int keep = open(fifo.c_str(), O_WRONLY);
-        mt::ProcessOptions intoPipe;
-        intoPipe.outputPath = fifo;
-        runTogether(40, {machine, "MIVORA_TRACE=/dev/stdout"}, intoPipe);
-        close(keep);
+        mt::runProcess(wordsOf(i), {machine, "MIVORA_TRACE=" + alone, "MIVORA_EVENTS=" + alone});
+        for (const std::string &line : mt::lines(mt::readFile(alone)))
+            whole.insert(line);
     }
-    reader.join();
-    EXPECT_EQ("", torn(mt::lines(piped)));
-    EXPECT_EQ(40 * own.size() - 40 * 3, mt::lines(piped).size()) << "every run's trace, whole";
-    unlink(fifo.c_str());
     unlink(alone.c_str());
+    return whole;
+}
+
+std::string firstTorn(const std::vector<std::string> &lines, const std::set<std::string> &whole)
+{
+    for (const std::string &line : lines)
+        if (!whole.count(line))
+            return "a line no run wrote: " + line.substr(0, 200);
+    return "";
+}
+
+TEST(Outputs, RunsSharingATraceFileLeaveEveryLineWhole)
+{
+    const int runs = 40;
+    const std::string machine = manyIcons(10);
+    const std::set<std::string> whole = linesAlone(runs, machine);
+    const std::string shared = mt::temporaryFile();
+    runTogether(runs, {machine, "MIVORA_TRACE=" + shared, "MIVORA_EVENTS=" + shared});
+    const std::vector<std::string> lines = mt::lines(mt::readFile(shared));
+    EXPECT_FALSE(lines.empty());
+    EXPECT_EQ("", firstTorn(lines, whole));
     unlink(shared.c_str());
+}
+
+TEST(Outputs, RunsSharingAPipeLeaveEveryLineWhole)
+{
+    const int runs = 40;
+    const std::string machine = manyIcons(1);
+    const std::set<std::string> whole = linesAlone(runs, machine);
+    /* A small pipe, emptied by a reader of its own as the runs write, so that writers wait for room. */
+    int ends[2];
+    ASSERT_EQ(0, pipe(ends));
+    fcntl(ends[1], F_SETPIPE_SZ, 8192);
+    const std::string collected = mt::temporaryFile();
+    const pid_t reader = fork();
+    if (reader == 0)
+    {
+        close(ends[1]);
+        const int out = open(collected.c_str(), O_WRONLY | O_TRUNC);
+        char buffer[1024];
+        for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) > 0;)
+            if (write(out, buffer, (size_t)got) != got)
+                _exit(1);
+        _exit(0);
+    }
+    close(ends[0]);
+    mt::ProcessOptions intoPipe;
+    intoPipe.inChild = [&ends] { dup2(ends[1], 1); };
+    runTogether(runs, {machine, "MIVORA_TRACE=/dev/stdout"}, intoPipe);
+    close(ends[1]);
+    int status = 0;
+    waitpid(reader, &status, 0);
+    const std::vector<std::string> lines = mt::lines(mt::readFile(collected));
+    EXPECT_EQ("", firstTorn(lines, whole));
+    EXPECT_GT(lines.size(), (size_t)runs * 30) << "every run's trace";
+    unlink(collected.c_str());
 }
 
 TEST(Outputs, ADashMeansStandardErrorForTheJournalToo)

@@ -194,22 +194,18 @@ TEST(Program, ANonBlockingInputIsWaitedFor)
 {
     InputPipe input;
     const std::string journal = temporaryFile();
-    std::thread typist(
-        [&input]
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            if (write(input.write, "X=5 CLICK\n", 10) != 10)
-                return;
-            input.closeWrite();
-        });
     mt::ProcessOptions options;
     options.inChild = [&input]
     {
         dup2(input.read, 0);
         fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
     };
-    const Process p = mt::runProcess({"?"}, {"MIVORA_EVENTS=" + journal}, options);
-    typist.join();
+    const mt::Started started = mt::startProcess({"?"}, {"MIVORA_EVENTS=" + journal}, options);
+    /* Typed a moment after the program is at its prompt. */
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(10, write(input.write, "X=5 CLICK\n", 10));
+    input.closeWrite();
+    const Process p = mt::finishProcess(started);
     EXPECT_EQ(0, p.rc);
     EXPECT_EQ(3u, mt::lines(readFile(journal)).size()) << "the move, the press and the release";
     unlink(journal.c_str());

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Checks the release archives with an LHA reader other than the one that packed them (lhasa): each one
+# tests whole, lists and extracts exactly the files that were packed, with their bytes; the programs in
+# them are the ones the platforms' compilers built for the test command; and the readme's header has
+# every field the archive sites read, each on one line.
+#   check-archives.sh DIST BUILD
+set -uo pipefail
+dist=$(cd "$1" && pwd) build=$(cd "$2" && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
+version=$(sed -n 's/.*\$VER: Mivora \([0-9][0-9.]*\) .*/\1/p' "$root/src/Mivora.cpp")
+checks=0
+failures=0
+check() { # what, expected, actual
+    checks=$((checks + 1))
+    if [ "$2" != "$3" ]; then
+        failures=$((failures + 1))
+        printf 'release: FAIL %s\n  expected: %s\n  actual:   %s\n' "$1" "$2" "$3" >&2
+    fi
+}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# archive, architecture, the program the test command built (or none)
+for entry in "ppc-amigaos|ppc-amigaos >= 4.0.0|$build/amigaos4-ppc/Mivora" \
+    "x86_64-aros|x86_64-aros|$build/aros-x86_64/Mivora" "src|generic|"; do
+    IFS='|' read -r kind architecture program <<<"$entry"
+    name=Mivora-$version-$kind
+    archive=$dist/$name.lha
+    if [ ! -f "$archive" ]; then
+        check "$name.lha exists" yes no
+        continue
+    fi
+    check "$name.lha tests whole" 0 "$(lhasa t "$archive" >/dev/null 2>&1; echo $?)"
+    expected=$(printf 'Mivora/\nMivora/Mivora.readme\n%sMivora/src/\nMivora/src/Mivora.cpp' \
+        "$([ -n "$program" ] && echo 'Mivora/Mivora\n')")
+    expected=$(printf "$expected" | sort)
+    listed=$(lhasa l "$archive" | awk '/^[-]+ /{n++; next} n == 1 { print $NF }' | sort)
+    check "$name.lha lists its files" "$expected" "$listed"
+    mkdir -p "$work/$name"
+    (cd "$work/$name" && lhasa xq "$archive")
+    extracted=$(cd "$work/$name" && find . -mindepth 1 \( -type d -printf '%P/\n' -o -printf '%P\n' \) | sort)
+    check "$name.lha extracts its files" "$expected" "$extracted"
+    check "$name.lha: the files as packed" "" "$(diff -r "$dist/stage/$name" "$work/$name" 2>&1)"
+    check "$name.lha: the source" "" "$(cmp "$root/src/Mivora.cpp" "$work/$name/Mivora/src/Mivora.cpp" 2>&1)"
+    if [ -n "$program" ]; then
+        check "$name.lha: the program the platform's compiler built" "" \
+            "$(cmp "$program" "$work/$name/Mivora/Mivora" 2>&1)"
+    fi
+    # The header: the lines before the first blank one, one field a line.
+    readme=$work/$name/Mivora/Mivora.readme
+    header=$(sed '/^$/q' "$readme" | sed '/^$/d')
+    for field in Short Author Uploader Type Version Architecture Requires; do
+        check "$name readme: one $field: line with a value" 1 \
+            "$(grep -cE "^$field: +[^ ].*$" <<<"$header")"
+    done
+    check "$name readme: nothing but fields in the header" "" "$(grep -vE '^[A-Z][a-z]+: +[^ ]' <<<"$header")"
+    check "$name readme: Short is at most 40 characters" yes \
+        "$([ "$(sed -n 's/^Short: *//p' <<<"$header" | wc -m)" -le 41 ] && echo yes || echo no)"
+    check "$name readme: Version" "$version" "$(sed -n 's/^Version: *//p' <<<"$header")"
+    check "$name readme: Architecture" "$architecture" "$(sed -n 's/^Architecture: *//p' <<<"$header")"
+    check "$name readme: every placeholder filled" "" "$(grep -o '@[A-Z]*@' "$readme")"
+done
+echo "release: $((checks - failures)) passed, $failures failed"
+[ "$failures" -eq 0 ]
