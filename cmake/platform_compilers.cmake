@@ -42,8 +42,9 @@ if(MIVORA_CXX_amigaos4)
   endif()
 endif()
 
+# The real builds (for the release too), and, with the test suites, their checks.
 function(mivora_platform_builds)
-  if(NOT MIVORA_PLATFORM_COMPILERS OR NOT MIVORA_TESTS)
+  if(NOT MIVORA_PLATFORM_COMPILERS)
     return()
   endif()
   set(source ${PROJECT_SOURCE_DIR}/src/Mivora.cpp)
@@ -54,6 +55,9 @@ function(mivora_platform_builds)
     set(compiler ${MIVORA_CXX_${build}})
     if(NOT compiler)
       message(STATUS "${build}: no platform compiler (${name_${build}}): its real build is not checked")
+      continue()
+    endif()
+    if(NOT MIVORA_TESTS)
       continue()
     endif()
     add_test(NAME ${build}_platform_predefines
@@ -73,9 +77,11 @@ function(mivora_platform_builds)
                        DEPENDS ${source} VERBATIM)
     add_custom_target(mivora_amigaos4_ppc ALL DEPENDS ${dir}/Mivora)
     string(REGEX REPLACE "g\\+\\+$" "" tools ${MIVORA_CXX_amigaos4})
-    add_test(NAME amigaos4_platform_executable
-             COMMAND ${PROJECT_SOURCE_DIR}/tests/platforms/check-amigaos4-executable.sh ${tools} ${dir}/Mivora
-                     ${dir}/link-trace.txt)
+    if(MIVORA_TESTS)
+      add_test(NAME amigaos4_platform_executable
+               COMMAND ${PROJECT_SOURCE_DIR}/tests/platforms/check-amigaos4-executable.sh ${tools} ${dir}/Mivora
+                       ${dir}/link-trace.txt)
+    endif()
   endif()
 
   if(MIVORA_CXX_morphos)
@@ -87,8 +93,10 @@ function(mivora_platform_builds)
                        DEPENDS ${source} VERBATIM)
     add_custom_target(mivora_morphos_ppc ALL DEPENDS ${dir}/Mivora.o)
     string(REGEX REPLACE "g\\+\\+$" "" tools ${MIVORA_CXX_morphos})
-    add_test(NAME morphos_platform_object
-             COMMAND ${PROJECT_SOURCE_DIR}/tests/platforms/check-morphos-object.sh ${tools} ${dir}/Mivora.o)
+    if(MIVORA_TESTS)
+      add_test(NAME morphos_platform_object
+               COMMAND ${PROJECT_SOURCE_DIR}/tests/platforms/check-morphos-object.sh ${tools} ${dir}/Mivora.o)
+    endif()
   endif()
 endfunction()
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, only when some are missing: demo, all (every
-# configuration and test), bench.
+# configuration and test), release, bench.
 set -euo pipefail
 
 common=(cmake g++ make)
@@ -9,10 +9,12 @@ demo) packages=("${common[@]}") ;;
 all) packages=("${common[@]}" googletest clang-14 clang-format libclang-rt-14-dev g++-12-powerpc-linux-gnu qemu-user valgrind
     libxcb1-dev libxcb-xtest0-dev libx11-dev libxtst-dev xvfb xauth xfonts-base xdotool
     libx11-6 libxext6 libxcursor1 libxxf86vm1 # AROS's X display driver
-    xserver-xorg-core xserver-xorg-video-dummy) ;; # a real Xorg for the X11 checks
+    xserver-xorg-core xserver-xorg-video-dummy # a real Xorg for the X11 checks
+    jlha-utils lhasa) ;; # the release archives: a packer, and another reader to check them
+release) packages=("${common[@]}" jlha-utils) ;;
 bench) packages=("${common[@]}" libxcb1-dev libxcb-xtest0-dev libx11-dev libxtst-dev xvfb xauth xfonts-base xdotool) ;;
 *)
-    echo "usage: $0 [demo|all|bench]" >&2
+    echo "usage: $0 [demo|all|release|bench]" >&2
     exit 2
     ;;
 esac

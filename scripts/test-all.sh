@@ -70,6 +70,11 @@ echo "== aros"
 aros_line=$(scripts/aros-test.sh build | tail -1)
 echo "$aros_line"
 aros_passed=$(sed -n 's/^aros: \([0-9]*\) passed.*/\1/p' <<<"$aros_line")
+echo "== release"
+scripts/release.sh >build/release.log 2>&1 || { cat build/release.log >&2; exit 1; }
+release_line=$(tests/release/check-archives.sh dist build | tail -1)
+echo "$release_line"
+release_passed=$(sed -n 's/^release: \([0-9]*\) passed.*/\1/p' <<<"$release_line")
 
 echo
 echo "Summary"
@@ -78,7 +83,8 @@ echo "  $valgrind_line"
 echo "  $(tail -1 build-fuzz/fuzz.summary)"
 echo "  $x11_line"
 echo "  $aros_line"
-echo "$((passed_total + x11_passed + aros_passed)) passed, 0 failed"
+echo "  $release_line"
+echo "$((passed_total + x11_passed + aros_passed + release_passed)) passed, 0 failed"
 # Everything a run writes stays out of the repository: git sees nothing it did not see before.
 if [ "$(git status --porcelain 2>/dev/null)" != "$status_before" ]; then
     echo "the test run left files in the repository:" >&2

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Makes the release archives, the way the platforms' users get software: LHA archives, each holding a
+# drawer Mivora/ with a readme whose header the archive sites read. From a clean build with the
+# platforms' own compilers, into dist/ (made anew each time):
+#   Mivora-VERSION-ppc-amigaos.lha   Mivora/Mivora (the AmigaOS 4 program), Mivora/Mivora.readme,
+#                                    Mivora/src/Mivora.cpp
+#   Mivora-VERSION-x86_64-aros.lha   the same with the AROS program
+#   Mivora-VERSION-src.lha           Mivora/Mivora.readme, Mivora/src/Mivora.cpp
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh release
+while IFS='=' read -r name path; do
+    case $name in
+    PPC_AMIGAOS_BIN | PPC_MORPHOS_BIN | AROS_BIN) PATH=$PATH:$path ;;
+    AROS_SYSTEM) export AROS_SYSTEM=$path ;;
+    esac
+done < <(scripts/toolchains.sh)
+export PATH
+
+version=$(sed -n 's/.*\$VER: Mivora \([0-9][0-9.]*\) .*/\1/p' src/Mivora.cpp)
+[ -n "$version" ] || { echo "release: no version tag in src/Mivora.cpp" >&2; exit 1; }
+
+rm -rf dist
+mkdir -p dist
+cmake -S . -B dist/build -DMIVORA_TESTS=OFF -DMIVORA_WERROR=ON >dist/configure.log 2>&1 ||
+    { cat dist/configure.log >&2; exit 1; }
+cmake --build dist/build --target mivora_amigaos4_ppc mivora_aros >dist/build.log 2>&1 || true
+for program in amigaos4-ppc/Mivora aros-x86_64/Mivora; do
+    if [ ! -f "dist/build/$program" ]; then
+        grep -h -E "platform compiler|aros:|error" dist/configure.log dist/build.log >&2 || true
+        echo "release: dist/build/$program was not built (the platform's compiler is missing or failed)" >&2
+        exit 1
+    fi
+done
+
+# Every file of the archives carries the time of the source's last change, so that the same source makes
+# the same archives.
+stamp=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
+template=$(cat release/Mivora.readme.in)
+
+# pack NAME ARCHITECTURE REQUIRES CONTENTS REQUIREMENTS INSTALLATION [PROGRAM]
+pack() {
+    local name=$1 stage=dist/stage/$1 readme=$template
+    mkdir -p "$stage/Mivora/src"
+    cp src/Mivora.cpp "$stage/Mivora/src/Mivora.cpp"
+    if [ -n "${7:-}" ]; then
+        cp "$7" "$stage/Mivora/Mivora"
+        chmod 755 "$stage/Mivora/Mivora"
+    fi
+    readme=${readme//@ARCHITECTURE@/$2}
+    readme=${readme//@REQUIRES@/$3}
+    readme=${readme//@CONTENTS@/$4}
+    readme=${readme//@REQUIREMENTS@/$5}
+    readme=${readme//@INSTALLATION@/$6}
+    printf '%s\n' "$readme" >"$stage/Mivora/Mivora.readme"
+    find "$stage" -exec touch -h -d "@$stamp" {} +
+    (cd "$stage" && jlha cq "../../$name.lha" Mivora >/dev/null)
+    echo "dist/$name.lha"
+}
+
+pack "Mivora-$version-ppc-amigaos" "ppc-amigaos >= 4.0.0" \
+    "AmigaOS 4.0, intuition.library 39, workbench.library 39" \
+    "  Mivora/Mivora           the program, for AmigaOS 4
+  Mivora/Mivora.readme    this text
+  Mivora/src/Mivora.cpp   the program's source" \
+    "  AmigaOS 4.0 or later
+  intuition.library and workbench.library, version 39 or later
+  newlib.library, the system's C library
+  input.device" \
+    "Copy the program to C:, from a shell:
+
+  Copy Mivora/Mivora C:" \
+    dist/build/amigaos4-ppc/Mivora
+
+pack "Mivora-$version-x86_64-aros" "x86_64-aros" \
+    "AROS x86-64, intuition.library 36, workbench.library 36" \
+    "  Mivora/Mivora           the program, for AROS on x86-64
+  Mivora/Mivora.readme    this text
+  Mivora/src/Mivora.cpp   the program's source" \
+    "  AROS for x86-64
+  intuition.library and workbench.library, version 36 or later
+  input.device" \
+    "Copy the program to C:, from a shell:
+
+  Copy Mivora/Mivora C:" \
+    dist/build/aros-x86_64/Mivora
+
+pack "Mivora-$version-src" "generic" \
+    "a C++ compiler and SDK for AmigaOS 4, MorphOS or AROS" \
+    "  Mivora/Mivora.readme    this text, with how to build the program for
+                          each platform, MorphOS among them
+  Mivora/src/Mivora.cpp   the program's source" \
+    "  To build it: one of the compilers below, with its platform's SDK.
+  To run it: on AmigaOS 4.0 or later, intuition.library and
+  workbench.library version 39; on MorphOS, ixemul.library 49 or later
+  and intuition.library and workbench.library version 36; on AROS for
+  x86-64, intuition.library and workbench.library version 36; and
+  input.device." \
+    "Build the program (below), then copy it to C:, from a shell:
+
+  Copy Mivora C:"
+# dist/stage keeps the files as packed, for the archives' check.
