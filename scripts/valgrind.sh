@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # memcheck of both programs on representative command lines (success, each action, failures), then of
-# both test binaries (the runs of many millions of calls left out, for time).
+# both test binaries (the runs of many millions of calls left out, for time). Where the programs are
+# linked statically, their dynamic copies are checked.
 # Usage: scripts/valgrind.sh BUILD_DIR. Fails on any error or leak.
 set -euo pipefail
 build=${1:-build}
@@ -8,7 +9,11 @@ runs=0
 check() { # machine, words...
     local machine=$1
     shift
-    for program in "$build"/amigaos4/Mivora "$build"/morphos/Mivora; do
+    for b in amigaos4 morphos; do
+        # The programs' dynamic copies where the programs are static: valgrind follows the C library's
+        # allocations only in a dynamic program.
+        program=$build/$b/Mivora
+        [ -x "$build/dynamic/$b/Mivora" ] && program=$build/dynamic/$b/Mivora
         if ! MIVORA_MACHINE="$machine" valgrind -q --error-exitcode=99 --leak-check=full \
             --errors-for-leak-kinds=definite,indirect "$program" "$@" >/dev/null 2>"$build/valgrind.err"; then
             echo "valgrind: $program $* (MIVORA_MACHINE=$machine) failed:" >&2

@@ -229,10 +229,20 @@ expect "  the lines say that the button may be left held down" \
         'Mivora: display=x11: the left button may be left held down on the X server, which gives no answer')" \
     "$grab_errors"
 
+# The programs: static, XCB linked in, no module; their dynamic copies (for valgrind): no X library, the
+# module loaded only when display=x11 asks for it, and the same pointer.
 for b in amigaos4 morphos; do
-    expect "$b links no X library" "" "$(ldd "$build/$b/Mivora" | grep -i 'libX' || true)"
-    expect "$b loads no X module without display=x11" "" \
-        "$(LD_DEBUG=files "$build/$b/Mivora" X=1 2>&1 | grep -E 'mivora_x11|libX11' || true)"
+    expect "$b is one static program" "static" \
+        "$(file -L "$build/$b/Mivora" | grep -qE 'static(-pie)? linked|statically linked' && echo static || file -L "$build/$b/Mivora")"
+    if [ -x "$build/dynamic/$b/Mivora" ]; then
+        dynamic=$build/dynamic/$b/Mivora
+        expect "$b, dynamic: links no X library" "" "$(ldd "$dynamic" | grep -i 'libX\|libxcb' || true)"
+        expect "$b, dynamic: loads no X module without display=x11" "" \
+            "$(LD_DEBUG=files "$dynamic" X=1 2>&1 | grep -E 'mivora_x11|libxcb' || true)"
+        DISPLAY=$two.1 MIVORA_MACHINE=display=x11 "$dynamic" X=70 Y=50
+        expect "$b, dynamic: through the module, on screen 1" "x:70 y:50 screen:1" \
+            "$(DISPLAY=$two.1 xdotool getmouselocation | sed 's/ window:.*//')"
+    fi
 done
 expect "the X11 module links XCB alone" "" "$(ldd "$build/lib/mivora_x11.so" | grep -E 'libX11|libXtst|libstdc' || true)"
 rm -f "$recorder_out" "$trace_file" "$error_file"

@@ -333,7 +333,7 @@ struct RDArgs *readArgs(CONST_STRPTR templ, LONG *slots, struct RDArgs *rdargs, 
     }
     for (size_t i = 0; i < items.size(); ++i)
         slots[i] = results[i];
-    keepParse(rdargs, storage, ownRecord, call.text());
+    keepParse(rdargs, storage, ownRecord, CallRecord(call));
     return rdargs;
 }
 

@@ -58,7 +58,7 @@ APTR allocDosObject(ULONG type, Call &call)
         return nullptr;
     }
     freshName(rdargs, "rdargs");
-    hold("dosobject", rdargs, call.text());
+    hold("dosobject", rdargs, call);
     return rdargs;
 }
 
@@ -164,7 +164,7 @@ bool holdsParse(const struct RDArgs *rdargs)
 }
 
 void keepParse(struct RDArgs *rdargs, const std::vector<void *> &storage, bool ownRecord,
-               const std::string &call)
+               const CallRecord &call)
 {
     dos.parses[rdargs] = storage;
     if (ownRecord)

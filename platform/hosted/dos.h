@@ -33,7 +33,7 @@ bool isParserObject(const struct RDArgs *rdargs);
 bool holdsParse(const struct RDArgs *rdargs);
 /* `storage`: the blocks the parse allocated; `ownRecord`: the parse made its own parser object. */
 void keepParse(struct RDArgs *rdargs, const std::vector<void *> &storage, bool ownRecord,
-               const std::string &call);
+               const CallRecord &call);
 
 Service &dosService();
 

@@ -77,7 +77,7 @@ APTR allocateTracked(ULONG size, bool clear, int fill, bool byVec, Call &call)
         memset(block, fill, size);
     freshName(block, "mem");
     exec.allocatedByVec[block] = byVec;
-    hold("memory", block, call.text());
+    hold("memory", block, call);
     return block;
 }
 
@@ -139,7 +139,7 @@ struct Library *openLibrary(CONST_STRPTR name, ULONG version, Call &call)
             if (library->lib_Version < version)
                 return nullptr;
             ++library->lib_OpenCnt;
-            hold("library", library, call.text());
+            hold("library", library, call);
             return library;
         }
     return nullptr;
@@ -172,7 +172,7 @@ bool getInterface(struct Library *library, CONST_STRPTR name, ULONG version, con
         (isLibrary(library, WorkbenchLibraryIndex) && !exec.workbenchInterface))
         return false;
     nameObject(interface, "iface");
-    hold("interface", interface, call.text());
+    hold("interface", interface, call);
     return true;
 }
 
@@ -225,7 +225,7 @@ struct MsgPort *createMsgPort(Call &call)
     port->mp_SigTask = processRecord(); /* the task that made the port */
     newList(&port->mp_MsgList);
     freshName(port, "port");
-    hold("port", port, call.text());
+    hold("port", port, call);
     return port;
 }
 
@@ -262,7 +262,7 @@ struct IORequest *createIORequest(struct MsgPort *port, ULONG size, Call &call)
     request->io_Message.mn_ReplyPort = port;
     request->io_Message.mn_Length = (UWORD)size;
     freshName(request, "ioreq");
-    hold("ioreq", request, call.text());
+    hold("ioreq", request, call);
     return request;
 }
 
@@ -309,7 +309,7 @@ LONG openDevice(CONST_STRPTR name, ULONG unit, struct IORequest *request, ULONG 
         request->io_Error = (BYTE)error;
         return error;
     }
-    hold("device", request, call.text());
+    hold("device", request, call);
     return 0;
 }
 

@@ -92,12 +92,21 @@ std::string memoryFlags(ULONG flags)
     return out;
 }
 
-std::string tagList(const struct TagItem *tags, const TagName *names, size_t count)
+Shown shownAs(Tag tag, const TagName *names, size_t count)
+{
+    for (size_t n = 0; n < count; ++n)
+        if (names[n].tag == tag)
+            return names[n].shown;
+    return Shown::Hex;
+}
+
+std::string tagList(const struct TagItem *tags, const TagName *names, size_t count,
+                    const std::string *objectNames)
 {
     if (!tags)
         return "NULL";
     std::string out;
-    for (int i = 0; i < 64; ++i, ++tags)
+    for (size_t i = 0; i < shownTags; ++i, ++tags)
     {
         if (tags->ti_Tag == TAG_END)
             return out + "TAG_END";
@@ -120,7 +129,7 @@ std::string tagList(const struct TagItem *tags, const TagName *names, size_t cou
             out += memoryFlags((ULONG)tags->ti_Data);
             break;
         case Shown::Object:
-            out += nameOf((const void *)(uintptr_t)tags->ti_Data);
+            out += objectNames ? objectNames[i] : nameOf((const void *)(uintptr_t)tags->ti_Data);
             break;
         case Shown::Boolean:
             out += tags->ti_Data ? "TRUE" : "FALSE";

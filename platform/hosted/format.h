@@ -34,8 +34,14 @@ struct TagName
     const char *name;
     Shown shown;
 };
-/* `AVT_Type, MEMF_SHARED, TAG_END`: the tags that `names` knows by name, the others in hex. */
-std::string tagList(const struct TagItem *tags, const TagName *names = nullptr, size_t count = 0);
+/* `AVT_Type, MEMF_SHARED, TAG_END`: the tags that `names` knows by name, the others in hex; at most 64
+ * tags are shown. `objectNames`, when given, holds for each tag the name its object value is shown by
+ * (taken when the list was kept), in place of the object's name now. */
+constexpr size_t shownTags = 64;
+std::string tagList(const struct TagItem *tags, const TagName *names = nullptr, size_t count = 0,
+                    const std::string *objectNames = nullptr);
+/* How a tag of `names` shows its value. */
+Shown shownAs(Tag tag, const TagName *names, size_t count);
 
 } // namespace hosted
 

@@ -70,7 +70,7 @@ struct Screen *lockPubScreen(CONST_STRPTR name, Call &call)
     if (!readPointer(x, y))
         return nullptr;
     intuition.follow(x, y);
-    hold("screenlock", intuition.record, call.text());
+    hold("screenlock", intuition.record, call);
     return intuition.record;
 }
 

@@ -13,7 +13,7 @@ struct Hold
 {
     std::string kind;
     const void *object;
-    std::string acquiredBy;
+    CallRecord acquiredBy;
     bool live;
 };
 
@@ -23,6 +23,8 @@ class Ledger : public Service
     bool boot(const Description &, const Channels &channels, std::string &) override
     {
         holds.clear();
+        /* A run holds a few dozen things at most: room for them from the start. */
+        holds.reserve(64);
         forgetNames();
         namesOut = channels.namesOut;
         return true;
@@ -36,8 +38,8 @@ class Ledger : public Service
             if (hold.live)
             {
                 ++leaks;
-                const std::string line =
-                    "leak: " + hold.kind + " " + nameOf(hold.object) + " acquired by " + hold.acquiredBy;
+                const std::string line = "leak: " + hold.kind + " " + nameOf(hold.object) + " acquired by " +
+                                         hold.acquiredBy.text();
                 errorLine(line);
                 traceState(line);
             }
@@ -56,7 +58,12 @@ class Ledger : public Service
 
 } // namespace
 
-void hold(const std::string &kind, const void *object, const std::string &acquiredBy)
+void hold(const std::string &kind, const void *object, const Call &acquiredBy)
+{
+    ledger.holds.push_back({kind, object, CallRecord(acquiredBy), true});
+}
+
+void hold(const std::string &kind, const void *object, const CallRecord &acquiredBy)
 {
     ledger.holds.push_back({kind, object, acquiredBy, true});
 }

@@ -5,6 +5,7 @@
 #define MIVORA_HOSTED_LEDGER_H
 
 #include "service.h"
+#include "trace.h"
 
 #include <string>
 #include <vector>
@@ -12,8 +13,10 @@
 namespace hosted
 {
 
-/* `kind` names what is held ("memory", "port", "ioreq", "device", "library", ...). */
-void hold(const std::string &kind, const void *object, const std::string &acquiredBy);
+/* `kind` names what is held ("memory", "port", "ioreq", "device", "library", ...); `acquiredBy` is the
+ * call that acquired it, written out only if it leaks. */
+void hold(const std::string &kind, const void *object, const Call &acquiredBy);
+void hold(const std::string &kind, const void *object, const CallRecord &acquiredBy);
 /* False when `object` is not held as `kind`. */
 bool release(const std::string &kind, const void *object);
 bool held(const std::string &kind, const void *object);

@@ -46,6 +46,21 @@ std::string nameOf(const void *object)
     return std::string(name.kind) + "#" + std::to_string(name.number);
 }
 
+NameNow nameNow(const void *object)
+{
+    auto found = object ? names.find(object) : names.end();
+    return {object, found == names.end() ? (size_t)-1 : found->second};
+}
+
+std::string shown(const NameNow &name)
+{
+    if (!name.object)
+        return "NULL";
+    if (name.index == (size_t)-1)
+        return "ptr";
+    return std::string(given[name.index].kind) + "#" + std::to_string(given[name.index].number);
+}
+
 void forgetNames()
 {
     names.clear();

@@ -19,6 +19,16 @@ void freshName(const void *object, const char *kind);
 /* "NULL", the object's name, or "ptr". */
 std::string nameOf(const void *object);
 
+/* The name an object has now, kept to be written out later: by then the object may be gone, and its
+ * address named anew. */
+struct NameNow
+{
+    const void *object;
+    size_t index; /* in the names given; none when the object had no name */
+};
+NameNow nameNow(const void *object);
+std::string shown(const NameNow &name);
+
 /* No names, every kind counted from 1 again. */
 void forgetNames();
 /* Every name given since, to the address it named. */

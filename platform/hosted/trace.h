@@ -74,6 +74,7 @@ class Argument
     std::string shown() const;
 
   private:
+    friend class CallRecord;
     Kind kind_;
     const void *pointer_ = nullptr;
     long long number_ = 0;
@@ -119,7 +120,7 @@ class Call
 
     /* True when the description asks for this call to fail. */
     bool injected() const { return injected_; }
-    /* The call as written, for the leak report. */
+    /* The call as written. */
     const std::string &text();
 
     template <typename T> T *returns(T *result)
@@ -141,6 +142,7 @@ class Call
     void returns() { finish(Argument(std::string())); }
 
   private:
+    friend class CallRecord;
     void finish(const Argument &result);
     static constexpr size_t maxArguments = 6;
     Entry entry_;
@@ -151,6 +153,40 @@ class Call
     bool injected_ = false;
     bool counted_ = false;
     bool finished_ = false;
+};
+
+/* A call kept to be written out later, and only if it is (the leak report names the call that acquired
+ * what leaked): its arguments as they stood when it was made, not yet formatted. What an argument
+ * points to, which may be gone or changed by then, is taken now: an object's name, a text, a tag list. */
+class CallRecord
+{
+  public:
+    explicit CallRecord(const Call &call);
+    std::string text() const;
+
+  private:
+    struct Kept
+    {
+        Argument::Kind kind;
+        const void *pointer; /* for NULL against not NULL, and words */
+        long long number;    /* a number, flags, or an object's name (its index) */
+        const TagName *names;
+        size_t count;
+        size_t offset, length; /* in `bytes_`: a text, or a tag list's tags */
+    };
+    /* A kept tag: the tag, its value, and the name its value had, when it is an object. */
+    struct KeptTag
+    {
+        struct TagItem item;
+        size_t nameIndex;
+    };
+    std::string shown(const Kept &argument) const;
+
+    Entry entry_;
+    Kept arguments_[Call::maxArguments];
+    size_t argumentCount_ = 0;
+    std::string bytes_;
+    std::string written_; /* the call as already written, when the trace wrote it */
 };
 
 } // namespace hosted

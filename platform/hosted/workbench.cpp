@@ -237,7 +237,7 @@ BOOL workbenchControl(CONST_STRPTR name, const struct TagItem *tags, Call &call)
             }
             freshName(list, "iconlist");
             workbench.lists[list] = blocks;
-            hold("iconlist", list, call.text());
+            hold("iconlist", list, call);
             *variable = list;
         }
         else if (tags[i].ti_Tag == WBCTRLA_FreeSelectedIconList)

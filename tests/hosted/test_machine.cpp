@@ -4,6 +4,8 @@
 
 #include "exec.h"
 
+#include <string.h>
+
 namespace
 {
 
@@ -35,6 +37,47 @@ TEST(Machine, ReportsLeaksAndMisuseOnStandardError)
     EXPECT_EQ(0, leaking.rc);
     const mt::Result misusing = mt::runProgram(misusingProgram);
     EXPECT_EQ("misuse: FreeMem(mem#1): freed with size 8, allocated with 16\n", misusing.error);
+}
+
+/* Leaks whose acquiring calls had a text, an object and a tag list as arguments, each gone or changed
+ * afterwards: the text overwritten, the object deleted and its address named anew, the tags reused. */
+int leakingWhatChangedSince(int, char **)
+{
+    static char name[32];
+    strcpy(name, "dos.library");
+    hosted::Call open(hosted::Entry::OpenLibrary, {hosted::text(name), hosted::number(36)});
+    open.returns(hosted::openLibrary(name, 36, open));
+    strcpy(name, "something else");
+
+    hosted::Call createPort(hosted::Entry::CreateMsgPort, {});
+    struct MsgPort *port = createPort.returns(hosted::createMsgPort(createPort));
+    hosted::Call createRequest(hosted::Entry::CreateIORequest,
+                               {hosted::object(port), hosted::number(sizeof(struct IOStdReq))});
+    createRequest.returns(hosted::createIORequest(port, sizeof(struct IOStdReq), createRequest));
+    hosted::deleteMsgPort(port);
+    hosted::Call again(hosted::Entry::CreateMsgPort, {});
+    again.returns(hosted::createMsgPort(again));
+
+    struct TagItem tags[] = {{0x80000001, 0x1000}, {0, 0}};
+    hosted::Call allocate(hosted::Entry::AllocVecTags, {hosted::number(22), hosted::tags(tags)});
+    allocate.returns(hosted::allocVec(22, 0x1000, -1, allocate));
+    tags[0].ti_Tag = 0x80000006;
+    return 0;
+}
+
+TEST(Machine, ALeakNamesItsCallAsItWasMadeWhetherTracedOrNot)
+{
+    const mt::Result untraced = mt::runProgram(leakingWhatChangedSince, "", false);
+    const mt::Result traced = mt::runProgram(leakingWhatChangedSince, "", true);
+    EXPECT_EQ(traced.error, untraced.error);
+    EXPECT_NE(std::string::npos, untraced.error.find("acquired by OpenLibrary(\"dos.library\", 36)\n"))
+        << untraced.error;
+    EXPECT_NE(std::string::npos, untraced.error.find("acquired by CreateIORequest(port#1, " +
+                                                     std::to_string(sizeof(struct IOStdReq)) + ")\n"))
+        << untraced.error;
+    EXPECT_NE(std::string::npos,
+              untraced.error.find("acquired by AllocVecTags(22, 0x80000001, 0x1000, TAG_END)\n"))
+        << untraced.error;
 }
 
 TEST(Machine, UnclearedMemoryIsNeverZero)

@@ -37,7 +37,7 @@ std::unique_ptr<InputBackend> loadX11Backend(std::string &error)
     const std::string path = modulePath();
     if (path.empty())
     {
-        error = "display=x11: this build has no X11 module (it was built without the X libraries)";
+        error = noX11Backend;
         return nullptr;
     }
     /* Lazy binding: the X libraries' calls are resolved as they are made, as for a program linked with
