@@ -1,8 +1,11 @@
-/* Times commands side by side: each is run in turn, round after round, so that a machine that speeds up
- * or slows down during the measurement weighs on all of them alike. Prints each command's median wall
- * time in milliseconds, one line each, in the order given.
+/* Times commands side by side: each is run once a round, round after round, so that a machine that
+ * speeds up or slows down during the measurement weighs on all of them alike, and in an order shuffled
+ * anew each round, so that none always follows the same other (what ran just before a program weighs
+ * on its start). Prints each command's median wall time in milliseconds, one line each, in the order
+ * given.
  *   alternate ROUNDS NAME=COMMAND [NAME=COMMAND...]   (a command is words split at blanks) */
 #include <algorithm>
+#include <random>
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -78,13 +81,20 @@ int main(int argc, char **argv)
     posix_spawn_file_actions_init(&quiet);
     posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", 1 /* O_WRONLY */, 0);
     posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", 1, 0);
+    std::vector<size_t> order(commands.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::mt19937 shuffler(20261220); /* the same orders every time */
     for (int round = 0; round < rounds + rounds / 10; ++round)
-        for (Command &command : commands)
-            if (!runOnce(command, &quiet))
+    {
+        std::shuffle(order.begin(), order.end(), shuffler);
+        for (size_t i : order)
+            if (!runOnce(commands[i], &quiet))
             {
-                fprintf(stderr, "alternate: %s did not run\n", command.name.c_str());
+                fprintf(stderr, "alternate: %s did not run\n", commands[i].name.c_str());
                 return 1;
             }
+    }
     for (Command &command : commands)
     {
         /* The first tenth of the rounds warms the caches up and is left out. */

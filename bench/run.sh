@@ -3,33 +3,38 @@
 # doing the same at its fastest (--delay 0) and by default; the floor, one XCB client (linked dynamically,
 # and statically as the program is) and one Xlib client that do the least that moves and clicks (one
 # connection, the XTest query, one motion, one press, one release, one round trip); and the default
-# simulated run against /bin/true. The commands of a group run
-# in turn, round after round (bench/alternate.cpp), so that a machine whose speed drifts weighs on all
-# of them alike. Prints medians and ratios, then how UNSELECT and boot grow with the icons.
+# simulated run against /bin/true. Each ratio comes from a pair of commands of its own, run in turn,
+# round after round, in an order shuffled each round (bench/alternate.cpp), so that a machine whose
+# speed drifts weighs on both alike. Prints medians and ratios, then how UNSELECT and boot grow with the
+# icons.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh bench
 [ -f build/CMakeCache.txt ] || cmake -S . -B build >/dev/null
 cmake --build build -j"$(nproc)" --target mivora_amigaos4 mivora_x11 mivora_xcb_click mivora_xcb_click_static \
     mivora_xlib_click mivora_alternate mivora_unselect_scaling >/dev/null
-. scripts/xvfb.sh
-start_xvfb
 rounds=${MIVORA_BENCH_ROUNDS:-1000}
 alternate=build/bench/mivora_alternate
 program="build/amigaos4/Mivora X=100 Y=50 CLICK"
 
 declare -A median
-collect() { # the alternate runner's "name median" lines into `median`
-    local name value
-    while read -r name value; do median[$name]=$value; done
+collect() { # the alternate runner's "name median" lines into `median`, under PREFIX
+    local prefix=$1 name value
+    while read -r name value; do median[$prefix$name]=$value; done
 }
+# Each ratio from a pair of its own, measured side by side (in an order shuffled each round), so that
+# what else runs in a group weighs on neither. The simulated run first, before any X server runs.
+collect "" < <(env -u MIVORA_MACHINE "$alternate" $((rounds * 2)) "simulated=$program" "true=/bin/true")
+. scripts/xvfb.sh
+start_xvfb
 # Only the program reads MIVORA_MACHINE: the whole group may have it.
-collect < <(MIVORA_MACHINE=display=x11 "$alternate" "$rounds" "x11=$program" \
-    "xdotool_fast=xdotool mousemove 100 50 click --delay 0 1" \
-    "xcb=build/x11/mivora_xcb_click 100 50" "xcb_static=build/x11/mivora_xcb_click_static 100 50" \
-    "xlib=build/x11/mivora_xlib_click 100 50")
-collect < <(MIVORA_MACHINE=display=x11 "$alternate" 30 "xdotool=xdotool mousemove 100 50 click 1")
-collect < <(env -u MIVORA_MACHINE "$alternate" $((rounds * 2)) "simulated=$program" "true=/bin/true")
+export MIVORA_MACHINE=display=x11
+collect fast_ < <("$alternate" "$rounds" "x11=$program" "xdotool=xdotool mousemove 100 50 click --delay 0 1")
+collect dynamic_ < <("$alternate" "$rounds" "x11=$program" "xcb=build/x11/mivora_xcb_click 100 50")
+collect static_ < <("$alternate" "$rounds" "x11=$program" "xcb=build/x11/mivora_xcb_click_static 100 50")
+collect xlib_ < <("$alternate" "$rounds" "xcb=build/x11/mivora_xcb_click 100 50" "xlib=build/x11/mivora_xlib_click 100 50")
+collect "" < <("$alternate" 30 "xdotool=xdotool mousemove 100 50 click 1")
+unset MIVORA_MACHINE
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 verdict() { awk -v r="$1" -v g="$2" 'BEGIN { print (r <= g ? "met" : "not met") }'; }
@@ -39,19 +44,22 @@ goal() { # label, a, b, goal
     r=$(ratio "${median[$2]}" "${median[$3]}")
     printf '  %-36s %5s   (goal: at most %s; %s)\n' "$1" "$r" "$4" "$(verdict "$r" "$4")"
 }
-echo "medians of one run, $(date +%F), $(nproc) cores, $(uname -sr):"
-line "Mivora X=100 Y=50 CLICK, display=x11" x11
-line "xdotool mousemove 100 50 click --delay 0 1" xdotool_fast
-line "xdotool mousemove 100 50 click 1 (its default)" xdotool
-line "XCB floor client, linked dynamically" xcb
-line "XCB floor client, linked statically" xcb_static
-line "Xlib floor client" xlib
+echo "medians of one run, $(date +%F), $(nproc) cores, $(uname -sr), each pair side by side:"
 line "Mivora X=100 Y=50 CLICK, simulated" simulated
 line "/bin/true" true
+line "Mivora X=100 Y=50 CLICK, display=x11" fast_x11
+line "xdotool mousemove 100 50 click --delay 0 1" fast_xdotool
+line "Mivora X=100 Y=50 CLICK, display=x11" dynamic_x11
+line "XCB floor client, linked dynamically" dynamic_xcb
+line "Mivora X=100 Y=50 CLICK, display=x11" static_x11
+line "XCB floor client, linked statically" static_xcb
+line "XCB floor client, linked dynamically" xlib_xcb
+line "Xlib floor client" xlib_xlib
+line "xdotool mousemove 100 50 click 1 (its default)" xdotool
 echo "ratios:"
 goal "simulated / /bin/true" simulated true 1.0
-goal "x11 / xdotool --delay 0" x11 xdotool_fast 0.75
-goal "x11 / XCB floor, dynamic" x11 xcb 1.0
-goal "x11 / XCB floor, static" x11 xcb_static 1.2
-printf '  %-36s %5s\n' "XCB floor / Xlib floor" "$(ratio "${median[xcb]}" "${median[xlib]}")"
+goal "x11 / xdotool --delay 0" fast_x11 fast_xdotool 0.75
+goal "x11 / XCB floor, dynamic" dynamic_x11 dynamic_xcb 1.0
+goal "x11 / XCB floor, static" static_x11 static_xcb 1.2
+printf '  %-36s %5s\n' "XCB floor / Xlib floor" "$(ratio "${median[xlib_xcb]}" "${median[xlib_xlib]}")"
 build/bench/mivora_unselect_scaling

@@ -102,8 +102,11 @@ class InputStream : public Service
         const char *left = backend->finish();
         if (left[0])
             machineFault(left);
-        traceState("pointer " + pointerText());
-        traceState(leftDown ? "button down" : "button up");
+        if (tracing())
+        {
+            traceState("pointer " + pointerText());
+            traceState(leftDown ? "button down" : "button up");
+        }
         backend.reset();
         follower = nullptr;
     }

@@ -3,6 +3,8 @@
 #include "names.h"
 #include "trace.h"
 
+#include <string.h>
+
 namespace hosted
 {
 
@@ -11,7 +13,7 @@ namespace
 
 struct Hold
 {
-    std::string kind;
+    const char *kind;
     const void *object;
     CallRecord acquiredBy;
     bool live;
@@ -38,16 +40,17 @@ class Ledger : public Service
             if (hold.live)
             {
                 ++leaks;
-                const std::string line = "leak: " + hold.kind + " " + nameOf(hold.object) + " acquired by " +
-                                         hold.acquiredBy.text();
+                const std::string line = std::string("leak: ") + hold.kind + " " + nameOf(hold.object) +
+                                         " acquired by " + hold.acquiredBy.text();
                 errorLine(line);
                 traceState(line);
             }
         if (namesOut)
             *namesOut = namedAddresses();
         const unsigned misused = misuses();
-        traceState("shutdown: " + std::to_string(leaks) + (leaks == 1 ? " leak" : " leaks") + ", " +
-                   std::to_string(misused) + (misused == 1 ? " misuse" : " misuses"));
+        if (tracing())
+            traceState("shutdown: " + std::to_string(leaks) + (leaks == 1 ? " leak" : " leaks") + ", " +
+                       std::to_string(misused) + (misused == 1 ? " misuse" : " misuses"));
         holds.clear();
     }
 
@@ -58,20 +61,20 @@ class Ledger : public Service
 
 } // namespace
 
-void hold(const std::string &kind, const void *object, const Call &acquiredBy)
+void hold(const char *kind, const void *object, const Call &acquiredBy)
 {
     ledger.holds.push_back({kind, object, CallRecord(acquiredBy), true});
 }
 
-void hold(const std::string &kind, const void *object, const CallRecord &acquiredBy)
+void hold(const char *kind, const void *object, const CallRecord &acquiredBy)
 {
     ledger.holds.push_back({kind, object, acquiredBy, true});
 }
 
-bool release(const std::string &kind, const void *object)
+bool release(const char *kind, const void *object)
 {
     for (auto hold = ledger.holds.rbegin(); hold != ledger.holds.rend(); ++hold)
-        if (hold->live && hold->object == object && hold->kind == kind)
+        if (hold->live && hold->object == object && strcmp(hold->kind, kind) == 0)
         {
             hold->live = false;
             return true;
@@ -79,19 +82,19 @@ bool release(const std::string &kind, const void *object)
     return false;
 }
 
-bool held(const std::string &kind, const void *object)
+bool held(const char *kind, const void *object)
 {
     for (const Hold &hold : ledger.holds)
-        if (hold.live && hold.object == object && hold.kind == kind)
+        if (hold.live && hold.object == object && strcmp(hold.kind, kind) == 0)
             return true;
     return false;
 }
 
-std::vector<const void *> heldOf(const std::string &kind)
+std::vector<const void *> heldOf(const char *kind)
 {
     std::vector<const void *> objects;
     for (const Hold &hold : ledger.holds)
-        if (hold.live && hold.kind == kind)
+        if (hold.live && strcmp(hold.kind, kind) == 0)
             objects.push_back(hold.object);
     return objects;
 }

@@ -13,15 +13,15 @@
 namespace hosted
 {
 
-/* `kind` names what is held ("memory", "port", "ioreq", "device", "library", ...); `acquiredBy` is the
- * call that acquired it, written out only if it leaks. */
-void hold(const std::string &kind, const void *object, const Call &acquiredBy);
-void hold(const std::string &kind, const void *object, const CallRecord &acquiredBy);
+/* `kind` (a word that lives as long as the program) names what is held ("memory", "port", "ioreq", "device",
+ * "library", ...); `acquiredBy` is the call that acquired it, written out only if it leaks. */
+void hold(const char *kind, const void *object, const Call &acquiredBy);
+void hold(const char *kind, const void *object, const CallRecord &acquiredBy);
 /* False when `object` is not held as `kind`. */
-bool release(const std::string &kind, const void *object);
-bool held(const std::string &kind, const void *object);
+bool release(const char *kind, const void *object);
+bool held(const char *kind, const void *object);
 /* Everything held as `kind` now. */
-std::vector<const void *> heldOf(const std::string &kind);
+std::vector<const void *> heldOf(const char *kind);
 /* The leaks a shutdown found: the number of `leak:` lines of the last run. */
 unsigned lastLeaks();
 

@@ -86,7 +86,8 @@ bool boot(const Description &description, const Channels &channels, std::string 
         ++current->booted;
     }
     attachTrace(current->channels, current->description.faults);
-    traceState(bootLine());
+    if (tracing())
+        traceState(bootLine());
     return true;
 }
 

@@ -152,10 +152,18 @@ void *allocateMemory(size_t size, bool clear)
     if (fit == freeBySize.end())
         return nullptr;
     const size_t length = fit->first, offset = fit->second;
-    freeBySize.erase(fit);
-    freeByOffset.erase(offset);
+    /* The range's two entries become the remainder's, when there is one: it has no free neighbour (the
+     * range was whole, and the block now lies before it), and no entry is allocated anew. */
+    auto bySize = freeBySize.extract(fit);
+    auto byOffset = freeByOffset.extract(offset);
     if (length > span)
-        addFree(offset + span, length - span);
+    {
+        byOffset.key() = offset + span;
+        byOffset.mapped() = length - span;
+        freeByOffset.insert(std::move(byOffset));
+        bySize.value() = {length - span, offset + span};
+        freeBySize.insert(std::move(bySize));
+    }
     freeTotal -= span;
     if (offset + span > highWater)
         highWater = offset + span;

@@ -19,14 +19,24 @@ struct Name
 
 std::map<const void *, size_t> names; /* the object's latest name, in `given` */
 std::vector<Name> given;
-std::map<std::string, unsigned> kindCounts;
+/* How many names of each kind were given; the kinds are few. */
+std::vector<std::pair<const char *, unsigned>> kindCounts;
+
+unsigned nextNumber(const char *kind)
+{
+    for (auto &count : kindCounts)
+        if (strcmp(count.first, kind) == 0)
+            return ++count.second;
+    kindCounts.push_back({kind, 1});
+    return 1;
+}
 
 } // namespace
 
 void freshName(const void *object, const char *kind)
 {
     names[object] = given.size();
-    given.push_back({kind, ++kindCounts[kind], (uintptr_t)object});
+    given.push_back({kind, nextNumber(kind), (uintptr_t)object});
 }
 
 void nameObject(const void *object, const char *kind)

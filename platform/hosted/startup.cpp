@@ -137,11 +137,13 @@ int start(const Personality &personality, ProgramMain program, const RunOptions 
         argv.push_back(&word[0]);
     argv.push_back(nullptr);
 
-    traceState(std::string("main ") + personality.name);
+    if (tracing())
+        traceState(std::string("main ") + personality.name);
     armFaults(true);
     const int result = runProcess(program, (int)argv.size() - 1, argv.data());
     armFaults(false);
-    traceState("main returned " + std::to_string(result));
+    if (tracing())
+        traceState("main returned " + std::to_string(result));
 
     personality.close();
     shutdown();

@@ -45,7 +45,7 @@ class Workbench : public Service
     void shutdown() override
     {
         for (const Icon &icon : icons)
-            if (icon.selected)
+            if (icon.selected && tracing())
                 traceState("selected " + escaped(icon.path));
         clear();
     }
