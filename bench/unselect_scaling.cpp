@@ -2,7 +2,7 @@
  * once per selected icon in it: the square of the icons) and across drawers (one icon a window), and
  * how long a description of 40000 icons takes to boot. The AmigaOS 4 program runs in-process on the
  * simulated machine, without a trace; each figure is the median of several runs. Prints a table. */
-#include "startup.h"
+#include "startup/startup.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "harness.h"
 
-#include "records.h"
+#include "machine/records.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -3,10 +3,10 @@
 #ifndef MIVORA_TESTS_HARNESS_H
 #define MIVORA_TESTS_HARNESS_H
 
-#include "machine.h"
-#include "records.h"
-#include "startup.h"
-#include "trace.h"
+#include "machine/machine.h"
+#include "machine/records.h"
+#include "startup/startup.h"
+#include "machine/trace.h"
 
 #include <gtest/gtest.h>
 

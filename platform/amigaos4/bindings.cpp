@@ -8,13 +8,13 @@
 #include <proto/intuition.h>
 #include <proto/wb.h>
 
-#include "calls.h"
-#include "console.h"
-#include "dos.h"
-#include "exec.h"
-#include "ledger.h"
-#include "records.h"
-#include "workbench.h"
+#include "libraries/calls.h"
+#include "libraries/console.h"
+#include "libraries/dos.h"
+#include "libraries/exec.h"
+#include "machine/ledger.h"
+#include "machine/records.h"
+#include "libraries/workbench.h"
 
 using hosted::Call;
 using hosted::decimal;

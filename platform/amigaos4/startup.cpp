@@ -4,9 +4,9 @@
 #include <proto/dos.h>
 #include <proto/exec.h>
 
-#include "exec.h"
-#include "names.h"
-#include "startup.h"
+#include "libraries/exec.h"
+#include "machine/names.h"
+#include "startup/startup.h"
 
 ExecIFace amigaos4ExecInterface;
 DOSIFace amigaos4DosInterface;

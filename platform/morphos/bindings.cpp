@@ -6,11 +6,11 @@
 #include <proto/exec.h>
 #include <proto/intuition.h>
 
-#include "calls.h"
-#include "console.h"
-#include "exec.h"
-#include "ledger.h"
-#include "records.h"
+#include "libraries/calls.h"
+#include "libraries/console.h"
+#include "libraries/exec.h"
+#include "machine/ledger.h"
+#include "machine/records.h"
 
 #include <stdarg.h>
 #include <stdio.h>

@@ -2,8 +2,8 @@
 #include <proto/dos.h>
 #include <proto/exec.h>
 
-#include "exec.h"
-#include "startup.h"
+#include "libraries/exec.h"
+#include "startup/startup.h"
 
 struct ExecBase *SysBase;
 struct DosLibrary *DOSBase;

@@ -2,7 +2,7 @@
  * input that starts with '#' is a number for one key instead, checked against a reference reading of
  * decimal numbers: the description takes it exactly when it is a decimal within the key's range, and
  * then holds its value, on every host. */
-#include "machine.h"
+#include "machine/machine.h"
 
 #include <stdlib.h>
 #include <string>

@@ -2,8 +2,8 @@
  * line's words and, after a byte 0x01, the line typed after `?`. Whatever it is, the run returns 0,
  * leaks nothing, misuses nothing, and writes an event only when every acquisition of its action
  * succeeded. */
-#include "machine.h"
-#include "startup.h"
+#include "machine/machine.h"
+#include "startup/startup.h"
 
 #include <stdlib.h>
 #include <string>

@@ -1,8 +1,8 @@
 /* dos's argument parser: ReadArgs and the template language, quotes, `?` and the line buffer. */
 #include "harness.h"
 
-#include "argument_parser.h"
-#include "dos.h"
+#include "libraries/argument_parser.h"
+#include "libraries/dos.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
  * blanks. */
 #include "harness.h"
 
-#include "description.h"
+#include "machine/description.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 /* dos's formatted output (RawDoFmt's rules), PathPart and StrToLong, as the platform defines them. */
 #include "harness.h"
 
-#include "dos.h"
-#include "raw_do_fmt.h"
+#include "libraries/dos.h"
+#include "libraries/raw_do_fmt.h"
 #include <type_traits>
 
 namespace

@@ -2,10 +2,10 @@
  * and how raw mouse events move the pointer. */
 #include "harness.h"
 
-#include "exec.h"
-#include "input_stream.h"
-#include "intuition.h"
-#include "test_seams.h"
+#include "libraries/exec.h"
+#include "devices/input_stream.h"
+#include "libraries/intuition.h"
+#include "machine/test_seams.h"
 
 namespace
 {

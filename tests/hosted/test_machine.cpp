@@ -2,7 +2,7 @@
  * a trace that is the same every run. */
 #include "harness.h"
 
-#include "exec.h"
+#include "libraries/exec.h"
 
 #include <string.h>
 

@@ -2,11 +2,11 @@
  * whose memory is exhausted answers every request the platform's way. */
 #include "harness.h"
 
-#include "argument_parser.h"
-#include "dos.h"
-#include "exec.h"
-#include "memory.h"
-#include "workbench.h"
+#include "libraries/argument_parser.h"
+#include "libraries/dos.h"
+#include "libraries/exec.h"
+#include "machine/memory.h"
+#include "libraries/workbench.h"
 
 #include <sys/resource.h>
 

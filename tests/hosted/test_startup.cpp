@@ -2,7 +2,7 @@
  * the host's words. */
 #include "harness.h"
 
-#include "startup.h"
+#include "startup/startup.h"
 
 using mt::amigaos4;
 

@@ -2,9 +2,9 @@
  * not open, and the selected-icon list Workbench owns until it is handed back. */
 #include "harness.h"
 
-#include "dos.h"
-#include "memory.h"
-#include "workbench.h"
+#include "libraries/dos.h"
+#include "machine/memory.h"
+#include "libraries/workbench.h"
 
 namespace
 {

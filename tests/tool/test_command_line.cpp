@@ -2,7 +2,7 @@
  * that fails, the switches' low 16 bits, and `?`. */
 #include "harness.h"
 
-#include "test_seams.h"
+#include "machine/test_seams.h"
 
 using mt::amigaos4;
 

@@ -3,7 +3,7 @@
  * is 0. The cases come from the clean run's trace, so a new acquisition is swept without editing this. */
 #include "harness.h"
 
-#include "records.h"
+#include "machine/records.h"
 
 #include <iostream>
 

@@ -1,8 +1,8 @@
 /* Clearing the Workbench icon selection (AmigaOS 4), and the MorphOS build ignoring it. */
 #include "harness.h"
 
-#include "description.h"
-#include "test_seams.h"
+#include "machine/description.h"
+#include "machine/test_seams.h"
 
 using mt::amigaos4;
 

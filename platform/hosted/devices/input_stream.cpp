@@ -1,9 +1,9 @@
 #include "input_stream.h"
 
-#include "input_backend.h"
-#include "test_seams.h"
-#include "trace.h"
-#include "x11/x11_module.h"
+#include "backends/input_backend.h"
+#include "machine/test_seams.h"
+#include "machine/trace.h"
+#include "backends/x11/x11_module.h"
 
 #include <memory>
 

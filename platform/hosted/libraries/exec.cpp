@@ -1,8 +1,8 @@
 #include "exec.h"
 
-#include "input_device.h"
-#include "ledger.h"
-#include "memory.h"
+#include "devices/input_device.h"
+#include "machine/ledger.h"
+#include "machine/memory.h"
 
 #include <exec/memory.h>
 #include <exec/nodes.h>

@@ -1,6 +1,6 @@
 #include "raw_do_fmt.h"
 
-#include "memory.h"
+#include "machine/memory.h"
 
 #include <dos/dos.h>
 

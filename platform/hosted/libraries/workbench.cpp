@@ -1,9 +1,9 @@
 #include "workbench.h"
 
 #include "dos.h"
-#include "ledger.h"
-#include "memory.h"
-#include "test_seams.h"
+#include "machine/ledger.h"
+#include "machine/memory.h"
+#include "machine/test_seams.h"
 
 #include <dos/dos.h>
 #include <exec/lists.h>

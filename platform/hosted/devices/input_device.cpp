@@ -1,9 +1,9 @@
 #include "input_device.h"
 
 #include "input_stream.h"
-#include "intuition.h"
-#include "memory.h"
-#include "trace.h"
+#include "libraries/intuition.h"
+#include "machine/memory.h"
+#include "machine/trace.h"
 
 #include <devices/input.h>
 #include <devices/inputevent.h>

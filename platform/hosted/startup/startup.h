@@ -4,7 +4,7 @@
 #ifndef MIVORA_HOSTED_STARTUP_H
 #define MIVORA_HOSTED_STARTUP_H
 
-#include "sinks.h"
+#include "machine/sinks.h"
 
 #include <functional>
 #include <string>

@@ -5,7 +5,7 @@
 #ifndef MIVORA_HOSTED_X11_MODULE_H
 #define MIVORA_HOSTED_X11_MODULE_H
 
-#include "../input_backend.h"
+#include "backends/input_backend.h"
 
 #include <memory>
 #include <string>

@@ -4,8 +4,8 @@
 #include "dos.h"
 #include "exec.h"
 #include "intuition.h"
-#include "ledger.h"
-#include "memory.h"
+#include "machine/ledger.h"
+#include "machine/memory.h"
 
 #include <dos/dos.h>
 

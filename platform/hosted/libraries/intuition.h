@@ -3,8 +3,8 @@
 #ifndef MIVORA_HOSTED_INTUITION_H
 #define MIVORA_HOSTED_INTUITION_H
 
-#include "service.h"
-#include "trace.h"
+#include "machine/service.h"
+#include "machine/trace.h"
 
 #include <intuition/screens.h>
 

@@ -3,8 +3,8 @@
  * on its standard descriptors. */
 #include "startup.h"
 
-#include "format.h"
-#include "sinks.h"
+#include "machine/format.h"
+#include "machine/sinks.h"
 
 #include <errno.h>
 #include <fcntl.h>

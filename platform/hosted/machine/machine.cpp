@@ -1,17 +1,17 @@
 #include "machine.h"
 
-#include "console.h"
-#include "dos.h"
-#include "exec.h"
-#include "input_device.h"
-#include "input_stream.h"
-#include "intuition.h"
+#include "libraries/console.h"
+#include "libraries/dos.h"
+#include "libraries/exec.h"
+#include "devices/input_device.h"
+#include "devices/input_stream.h"
+#include "libraries/intuition.h"
 #include "ledger.h"
 #include "memory.h"
 #include "records.h"
 #include "test_seams.h"
 #include "trace.h"
-#include "workbench.h"
+#include "libraries/workbench.h"
 
 #include <memory>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "dos.h"
 
 #include "console.h"
-#include "ledger.h"
-#include "memory.h"
+#include "machine/ledger.h"
+#include "machine/memory.h"
 #include "raw_do_fmt.h"
 
 #include <dos/dos.h>

@@ -4,7 +4,7 @@
 #ifndef MIVORA_HOSTED_INPUT_STREAM_H
 #define MIVORA_HOSTED_INPUT_STREAM_H
 
-#include "service.h"
+#include "machine/service.h"
 
 #include <exec/types.h>
 #include <devices/inputevent.h>

@@ -4,8 +4,8 @@
 #ifndef MIVORA_HOSTED_WORKBENCH_H
 #define MIVORA_HOSTED_WORKBENCH_H
 
-#include "service.h"
-#include "trace.h"
+#include "machine/service.h"
+#include "machine/trace.h"
 
 #include <utility/hooks.h>
 #include <utility/tagitem.h>

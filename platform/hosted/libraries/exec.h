@@ -4,8 +4,8 @@
 #ifndef MIVORA_HOSTED_EXEC_H
 #define MIVORA_HOSTED_EXEC_H
 
-#include "service.h"
-#include "trace.h"
+#include "machine/service.h"
+#include "machine/trace.h"
 
 #include <exec/io.h>
 #include <exec/libraries.h>

@@ -1,10 +1,10 @@
 #include "startup.h"
 
-#include "dos.h"
-#include "machine.h"
-#include "memory.h"
-#include "sanitizer.h"
-#include "trace.h"
+#include "libraries/dos.h"
+#include "machine/machine.h"
+#include "machine/memory.h"
+#include "machine/sanitizer.h"
+#include "machine/trace.h"
 
 #include <dos/dos.h>
 

@@ -2,8 +2,8 @@
 
 #include "console.h"
 #include "dos.h"
-#include "memory.h"
-#include "test_seams.h"
+#include "machine/memory.h"
+#include "machine/test_seams.h"
 
 #include <dos/dos.h>
 

@@ -1,8 +1,8 @@
 #include "intuition.h"
 
-#include "input_stream.h"
-#include "ledger.h"
-#include "memory.h"
+#include "devices/input_stream.h"
+#include "machine/ledger.h"
+#include "machine/memory.h"
 
 #include <string.h>
 #include <strings.h>

@@ -6,7 +6,7 @@
 #ifndef MIVORA_HOSTED_INPUT_DEVICE_H
 #define MIVORA_HOSTED_INPUT_DEVICE_H
 
-#include "service.h"
+#include "machine/service.h"
 
 #include <exec/io.h>
 

@@ -2,7 +2,7 @@
  * screen it names, through XCB and its XTest extension. Loaded only when a description asks for
  * display=x11. Each delivery waits for the server to have carried it out (a round trip), so that the
  * order of events holds across calls and runs; every wait, the connection's included, is bounded. */
-#include "input_backend.h"
+#include "backends/input_backend.h"
 #include "x11_connection.h"
 
 #include <xcb/xcb.h>

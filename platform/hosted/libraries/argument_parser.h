@@ -3,7 +3,7 @@
 #ifndef MIVORA_HOSTED_ARGUMENT_PARSER_H
 #define MIVORA_HOSTED_ARGUMENT_PARSER_H
 
-#include "trace.h"
+#include "machine/trace.h"
 
 #include <dos/rdargs.h>
 
