@@ -29,7 +29,7 @@ namespace
 {
 
 Result runWith(hosted::ProgramMain program, const std::string &machine, const std::vector<std::string> &words,
-               const std::function<void()> &setup, const std::string &input, bool traced = true)
+               const hosted::TestSeams &seams, const std::string &input, bool traced = true)
 {
     Result result;
     hosted::RunOptions options;
@@ -42,22 +42,23 @@ Result runWith(hosted::ProgramMain program, const std::string &machine, const st
     options.channels.events.text = &result.events;
     options.channels.consoleInput = &input;
     options.channels.namesOut = &result.addresses;
-    options.setup = setup;
+    options.seams = seams;
     result.rc = hosted::start(hosted::buildPersonality, program, options);
     return result;
 }
 
 } // namespace
 
-Result run(const std::string &machine, const std::vector<std::string> &words,
-           const std::function<void()> &setup, const std::string &input)
+Result run(const std::string &machine, const std::vector<std::string> &words, const hosted::TestSeams &seams,
+           const std::string &input)
 {
-    return runWith(mivora_main, machine, words, setup, input);
+    return runWith(mivora_main, machine, words, seams, input);
 }
 
-Result runProgram(hosted::ProgramMain program, const std::string &machine, bool traced)
+Result runProgram(hosted::ProgramMain program, const std::string &machine, bool traced,
+                  const hosted::TestSeams &seams)
 {
-    return runWith(program, machine, {}, {}, "", traced);
+    return runWith(program, machine, {}, seams, "", traced);
 }
 
 void BootedMachine::SetUp()

@@ -6,7 +6,7 @@
 #include "machine/machine.h"
 #include "machine/records.h"
 #include "startup/startup.h"
-#include "machine/trace.h"
+#include "machine/call.h"
 
 #include <gtest/gtest.h>
 
@@ -57,12 +57,13 @@ struct Result
     std::vector<std::string> stateLines() const;
 };
 
-/* `setup` runs after boot, before main. */
+/* `seams`: the test seams the machine boots with. */
 Result run(const std::string &machine, const std::vector<std::string> &words,
-           const std::function<void()> &setup = {}, const std::string &input = "");
+           const hosted::TestSeams &seams = {}, const std::string &input = "");
 /* The same, with another program in place of the tool's main; without a trace when `traced` is false
  * (a run of millions of calls). */
-Result runProgram(hosted::ProgramMain program, const std::string &machine = "", bool traced = true);
+Result runProgram(hosted::ProgramMain program, const std::string &machine = "", bool traced = true,
+                  const hosted::TestSeams &seams = {});
 
 /* The built program, run as a host process the way a user runs it (under the target's emulator when
  * there is one), with `environment` in place of this process's MIVORA_ variables. */

@@ -15,6 +15,7 @@
 #include "machine/ledger.h"
 #include "machine/records.h"
 #include "libraries/workbench.h"
+#include "machine/report.h"
 
 using hosted::Call;
 using hosted::decimal;

@@ -11,6 +11,7 @@
 #include "libraries/exec.h"
 #include "machine/ledger.h"
 #include "machine/records.h"
+#include "machine/report.h"
 
 #include <stdarg.h>
 #include <stdio.h>

@@ -48,6 +48,14 @@ TEST(DeviceRequests, ARequestDeletedWhileOpenIsNoLongerTheDevicesAndIsNotTouched
     EXPECT_EQ(0u, lines[2].rfind("misuse: DoIO("));
 }
 
+/* The simulated display, failing as one that goes away does, after `events` events. */
+hosted::TestSeams displayFailingAfter(int events)
+{
+    hosted::TestSeams seams;
+    seams.simulatedDisplayFailsAfter = events;
+    return seams;
+}
+
 /* input.device itself, called directly on a booted machine. */
 class InputDevice : public ::testing::Test
 {
@@ -166,8 +174,7 @@ TEST_F(InputDevice, RelativeMovementStopsAtTheScreensEdge)
  * end, the run going on to it. */
 TEST(InputStream, ABackendThatFailsFailsEachLaterWrite)
 {
-    const mt::Result r =
-        mt::run("", {"X=5", "Y=6", "CLICK"}, [] { hosted::testSeams().simulatedDisplayFailsAfter = 1; });
+    const mt::Result r = mt::run("", {"X=5", "Y=6", "CLICK"}, displayFailingAfter(1));
     EXPECT_EQ(20, r.rc);
     EXPECT_EQ("Mivora: display=simulated: the display failed (a test seam)\n", r.error);
     ASSERT_EQ(1u, r.eventLines().size()) << "the move went through";
@@ -189,7 +196,6 @@ TEST(InputStream, APointerThatCannotBeReadFailsLockPubScreen)
     const mt::Result r = mt::runProgram(
         [](int, char **)
         {
-            hosted::testSeams().simulatedDisplayFailsAfter = 1;
             if (Initialize())
             {
                 Mivora(5, 6);
@@ -197,7 +203,8 @@ TEST(InputStream, APointerThatCannotBeReadFailsLockPubScreen)
             }
             DeInitialize();
             return 0;
-        });
+        },
+        "", true, displayFailingAfter(1));
     EXPECT_EQ(20, r.rc);
     EXPECT_EQ("Could not get pointer to screen\n", r.console);
     EXPECT_EQ("Mivora: display=simulated: the display failed (a test seam)\n", r.error);

@@ -142,7 +142,9 @@ class SwitchSlot : public ::testing::TestWithParam<SwitchCase>
 TEST_P(SwitchSlot, ReadsOnlyTheLow16Bits)
 {
     const LONG stored = GetParam().stored;
-    const mt::Result r = mt::run("", {"CLICK"}, [stored] { hosted::testSeams().givenSwitch = stored; });
+    hosted::TestSeams seams;
+    seams.givenSwitch = stored;
+    const mt::Result r = mt::run("", {"CLICK"}, seams);
     EXPECT_EQ(GetParam().on ? 2u : 0u, r.eventLines().size());
     EXPECT_EQ("", r.error);
 }

@@ -60,12 +60,19 @@ class Unselect : public ::testing::TestWithParam<UnselectCase>
 {
 };
 
+/* Workbench handing out no list at all, instead of an empty one. */
+hosted::TestSeams noListAtAll(bool none)
+{
+    hosted::TestSeams seams;
+    seams.noSelectedIconList = none;
+    return seams;
+}
+
 TEST_P(Unselect, GoesOverEachDrawerPerSelectedIconThenTheRoot)
 {
     const UnselectCase &c = GetParam();
     const bool none = c.listAsNone;
-    const mt::Result r =
-        mt::run(c.machine, {"UNSELECT"}, [none] { hosted::testSeams().noSelectedIconList = none; });
+    const mt::Result r = mt::run(c.machine, {"UNSELECT"}, noListAtAll(none));
     EXPECT_EQ("", r.console);
     EXPECT_EQ("", r.error) << "the list is handed back, nothing leaks";
     EXPECT_EQ(0, r.rc);

@@ -1,9 +1,12 @@
 #include "input_device.h"
 
+#include "machine/service.h"
+
 #include "input_stream.h"
 #include "libraries/intuition.h"
 #include "machine/memory.h"
 #include "machine/trace.h"
+#include "machine/journal.h"
 
 #include <devices/input.h>
 #include <devices/inputevent.h>
@@ -48,6 +51,8 @@ class InputDevice : public Service
     struct Unit *unit = nullptr;
     unsigned eventsReceived = 0;
 } input;
+
+const RoomRegistration registration(Rank::Devices, input);
 
 std::string bytesOf(const void *data, size_t length)
 {
@@ -150,11 +155,6 @@ void inputDeviceBeginIO(struct IORequest *request)
     }
     std->io_Actual = (ULONG)length;
     request->io_Error = 0;
-}
-
-Service &inputDeviceService()
-{
-    return input;
 }
 
 } // namespace hosted

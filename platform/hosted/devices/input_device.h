@@ -6,8 +6,6 @@
 #ifndef MIVORA_HOSTED_INPUT_DEVICE_H
 #define MIVORA_HOSTED_INPUT_DEVICE_H
 
-#include "machine/service.h"
-
 #include <exec/io.h>
 
 namespace hosted
@@ -19,8 +17,6 @@ LONG inputDeviceOpen(ULONG unit, struct IORequest *request, ULONG flags);
 void inputDeviceClose(struct IORequest *request);
 /* Carries out the request's command; the outcome is in io_Error. */
 void inputDeviceBeginIO(struct IORequest *request);
-
-Service &inputDeviceService();
 
 } // namespace hosted
 

@@ -1,9 +1,12 @@
 #include "input_stream.h"
 
+#include "machine/service.h"
+
 #include "backends/input_backend.h"
-#include "machine/test_seams.h"
-#include "machine/trace.h"
+#include "backends/simulated_backend.h"
 #include "backends/x11/x11_module.h"
+#include "machine/report.h"
+#include "machine/trace.h"
 
 #include <memory>
 
@@ -13,71 +16,6 @@ namespace hosted
 namespace
 {
 
-/* The simulated pointer stays on its screen: a position outside it is clamped to the nearest edge. */
-class SimulatedBackend : public InputBackend
-{
-  public:
-    SimulatedBackend(const Description &d)
-        : width_(d.screenWidth), height_(d.screenHeight), x_(d.pointerX), y_(d.pointerY)
-    {
-    }
-    const char *name() const override { return "simulated"; }
-    void screenSize(WORD &width, WORD &height) override
-    {
-        width = width_;
-        height = height_;
-    }
-    bool pointer(WORD &x, WORD &y) override
-    {
-        const int after = testSeams().simulatedDisplayFailsAfter;
-        if (after >= 0 && delivered_ >= after)
-            failed_ = true;
-        x = x_;
-        y = y_;
-        return !failed_;
-    }
-    bool moveTo(WORD x, WORD y) override
-    {
-        if (!delivering())
-            return false;
-        x_ = clamp(x, width_);
-        y_ = clamp(y, height_);
-        return true;
-    }
-    /* Summed wide, so that a movement past the edge stops there instead of wrapping round. */
-    bool moveBy(WORD dx, WORD dy) override
-    {
-        if (!delivering())
-            return false;
-        x_ = clamp((long)x_ + dx, width_);
-        y_ = clamp((long)y_ + dy, height_);
-        return true;
-    }
-    bool button(int, bool) override { return delivering(); }
-    const char *failure() const override
-    {
-        return failed_ ? "display=simulated: the display failed (a test seam)" : "";
-    }
-
-  private:
-    static WORD clamp(long value, WORD size)
-    {
-        return (WORD)(value < 0 ? 0 : value >= size ? size - 1 : value);
-    }
-    /* The simulated pointer never fails, but for the test seam. */
-    bool delivering()
-    {
-        const int after = testSeams().simulatedDisplayFailsAfter;
-        if (after >= 0 && delivered_ >= after)
-            failed_ = true;
-        ++delivered_;
-        return !failed_;
-    }
-    WORD width_, height_, x_, y_;
-    int delivered_ = 0;
-    bool failed_ = false;
-};
-
 class InputStream : public Service
 {
   public:
@@ -86,7 +24,7 @@ class InputStream : public Service
         if (description.display == "x11")
             backend = loadX11Backend(error);
         else
-            backend = std::make_unique<SimulatedBackend>(description);
+            backend = makeSimulatedBackend(description);
         if (!backend)
             return false;
         pointerKnown = backend->position(pointerX, pointerY);
@@ -143,6 +81,8 @@ class InputStream : public Service
     bool failureReported = false;
     std::function<void(WORD, WORD)> follower;
 } stream;
+
+const RoomRegistration registration(Rank::InputStream, stream);
 
 } // namespace
 
@@ -227,11 +167,6 @@ const char *backendName()
 void followPointer(const std::function<void(WORD x, WORD y)> &follower)
 {
     stream.follower = follower;
-}
-
-Service &inputStreamService()
-{
-    return stream;
 }
 
 } // namespace hosted

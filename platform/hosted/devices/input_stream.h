@@ -4,8 +4,6 @@
 #ifndef MIVORA_HOSTED_INPUT_STREAM_H
 #define MIVORA_HOSTED_INPUT_STREAM_H
 
-#include "machine/service.h"
-
 #include <exec/types.h>
 #include <devices/inputevent.h>
 
@@ -32,8 +30,6 @@ bool leftButtonDown();
 const char *backendName();
 /* Called with the pointer's position whenever an event has moved it (Intuition follows it). */
 void followPointer(const std::function<void(WORD x, WORD y)> &follower);
-
-Service &inputStreamService();
 
 } // namespace hosted
 

@@ -3,7 +3,7 @@
 #include "console.h"
 #include "dos.h"
 #include "machine/memory.h"
-#include "machine/test_seams.h"
+#include "machine/report.h"
 
 #include <dos/dos.h>
 
@@ -295,7 +295,7 @@ struct RDArgs *readArgs(CONST_STRPTR templ, LONG *slots, struct RDArgs *rdargs, 
             return nullptr;
         }
         if (switches[i])
-            results[i] = testSeams().givenSwitch;
+            results[i] = givenSwitchValue();
         else if (values[i] && items[i].number)
         {
             LONG number;

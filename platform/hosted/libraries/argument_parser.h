@@ -3,7 +3,7 @@
 #ifndef MIVORA_HOSTED_ARGUMENT_PARSER_H
 #define MIVORA_HOSTED_ARGUMENT_PARSER_H
 
-#include "machine/trace.h"
+#include "machine/call.h"
 
 #include <dos/rdargs.h>
 

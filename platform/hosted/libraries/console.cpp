@@ -1,5 +1,7 @@
 #include "console.h"
 
+#include "machine/service.h"
+
 #include <errno.h>
 #include <poll.h>
 #include <string.h>
@@ -31,6 +33,8 @@ class Console : public Service
     int inputFd = 0;
     const std::string *input = nullptr;
 } console;
+
+const RoomRegistration registration(Rank::Console, console);
 
 } // namespace
 
@@ -140,11 +144,6 @@ int clibWrite(const std::string &text, Call &call)
     if (call.injected())
         return -1;
     return consoleWrite(text.data(), text.size()) ? (int)text.size() : -1;
-}
-
-Service &consoleService()
-{
-    return console;
 }
 
 } // namespace hosted

@@ -3,8 +3,7 @@
 #ifndef MIVORA_HOSTED_CONSOLE_H
 #define MIVORA_HOSTED_CONSOLE_H
 
-#include "machine/service.h"
-#include "machine/trace.h"
+#include "machine/call.h"
 
 #include <stddef.h>
 #include <string>
@@ -32,8 +31,6 @@ LineRead consoleReadLine(std::string &line, size_t limit);
  * or -1. */
 int clibPuts(const char *text, Call &call);
 int clibWrite(const std::string &text, Call &call);
-
-Service &consoleService();
 
 } // namespace hosted
 

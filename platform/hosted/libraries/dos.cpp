@@ -1,9 +1,12 @@
 #include "dos.h"
 
+#include "machine/service.h"
+
 #include "console.h"
 #include "machine/ledger.h"
 #include "machine/memory.h"
 #include "raw_do_fmt.h"
+#include "machine/report.h"
 
 #include <dos/dos.h>
 
@@ -19,8 +22,9 @@ namespace
 class Dos : public Service
 {
   public:
-    bool boot(const Description &, const Channels &, std::string &) override
+    bool boot(const Description &description, const Channels &, std::string &) override
     {
+        givenSwitch = description.seams.givenSwitch;
         ioErr = 0;
         commandLine.clear();
         parses.clear();
@@ -34,10 +38,13 @@ class Dos : public Service
     }
 
     LONG ioErr = 0;
+    LONG givenSwitch = DOSTRUE;
     std::string commandLine;
     std::map<const struct RDArgs *, std::vector<void *>> parses;
     std::map<const struct RDArgs *, bool> ownRecords; /* parser objects that ReadArgs made itself */
 } dos;
+
+const RoomRegistration registration(Rank::Dos, dos);
 
 } // namespace
 
@@ -133,6 +140,11 @@ LONG vprintf(CONST_STRPTR format, const void *arguments, Call &call)
     return consoleWrite(text.data(), text.size()) ? (LONG)text.size() : -1;
 }
 
+LONG givenSwitchValue()
+{
+    return dos.givenSwitch;
+}
+
 LONG ioErr()
 {
     return dos.ioErr;
@@ -170,11 +182,6 @@ void keepParse(struct RDArgs *rdargs, const std::vector<void *> &storage, bool o
     if (ownRecord)
         dos.ownRecords[rdargs] = true;
     hold("args", rdargs, call);
-}
-
-Service &dosService()
-{
-    return dos;
 }
 
 } // namespace hosted

@@ -3,8 +3,7 @@
 #ifndef MIVORA_HOSTED_DOS_H
 #define MIVORA_HOSTED_DOS_H
 
-#include "machine/service.h"
-#include "machine/trace.h"
+#include "machine/call.h"
 
 #include <dos/rdargs.h>
 
@@ -22,6 +21,9 @@ LONG strToLong(CONST_STRPTR text, LONG *value);
 /* VPrintf(format, arguments): RawDoFmt's text on the console; its length, or -1 when the output failed. */
 LONG vprintf(CONST_STRPTR format, const void *arguments, Call &call);
 LONG ioErr();
+/* What ReadArgs stores in the slot of a switch that is given: the platform's DOSTRUE (a test seam may
+ * choose another). */
+LONG givenSwitchValue();
 void setIoErr(LONG error);
 
 /* The process's command line, as its start-up gives it (ending in a line feed). */
@@ -34,8 +36,6 @@ bool holdsParse(const struct RDArgs *rdargs);
 /* `storage`: the blocks the parse allocated; `ownRecord`: the parse made its own parser object. */
 void keepParse(struct RDArgs *rdargs, const std::vector<void *> &storage, bool ownRecord,
                const CallRecord &call);
-
-Service &dosService();
 
 } // namespace hosted
 

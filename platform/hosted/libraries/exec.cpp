@@ -1,8 +1,11 @@
 #include "exec.h"
 
+#include "machine/service.h"
+
 #include "devices/input_device.h"
 #include "machine/ledger.h"
 #include "machine/memory.h"
+#include "machine/report.h"
 
 #include <exec/memory.h>
 #include <exec/nodes.h>
@@ -65,6 +68,8 @@ class Exec : public Service
     std::map<const void *, bool> allocatedByVec; /* memory blocks: AllocVec (true) or AllocMem */
     UWORD signalsUsed = 0;                       /* the task's 16 signals for ports */
 } exec;
+
+const RoomRegistration registration(Rank::Exec, exec);
 
 APTR allocateTracked(ULONG size, bool clear, int fill, bool byVec, Call &call)
 {
@@ -341,11 +346,6 @@ LONG doIO(struct IORequest *request, Call &call)
     }
     inputDeviceBeginIO(request);
     return request->io_Error;
-}
-
-Service &execService()
-{
-    return exec;
 }
 
 } // namespace hosted

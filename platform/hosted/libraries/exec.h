@@ -4,8 +4,7 @@
 #ifndef MIVORA_HOSTED_EXEC_H
 #define MIVORA_HOSTED_EXEC_H
 
-#include "machine/service.h"
-#include "machine/trace.h"
+#include "machine/call.h"
 
 #include <exec/io.h>
 #include <exec/libraries.h>
@@ -46,8 +45,6 @@ void deleteIORequest(struct IORequest *request);
 LONG openDevice(CONST_STRPTR name, ULONG unit, struct IORequest *request, ULONG flags, Call &call);
 void closeDevice(struct IORequest *request);
 LONG doIO(struct IORequest *request, Call &call);
-
-Service &execService();
 
 } // namespace hosted
 

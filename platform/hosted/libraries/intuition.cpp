@@ -1,8 +1,11 @@
 #include "intuition.h"
 
+#include "machine/service.h"
+
 #include "devices/input_stream.h"
 #include "machine/ledger.h"
 #include "machine/memory.h"
+#include "machine/report.h"
 
 #include <string.h>
 #include <strings.h>
@@ -55,6 +58,8 @@ class Intuition : public Service
     bool isPublic = true;
 } intuition;
 
+const RoomRegistration registration(Rank::Intuition, intuition);
+
 } // namespace
 
 /* LockPubScreen(NULL): the default public screen, locked, with MouseX and MouseY where the pointer is
@@ -102,11 +107,6 @@ const char *screenName()
 bool screenIsPublic()
 {
     return intuition.isPublic;
-}
-
-Service &intuitionService()
-{
-    return intuition;
 }
 
 } // namespace hosted

@@ -3,8 +3,7 @@
 #ifndef MIVORA_HOSTED_INTUITION_H
 #define MIVORA_HOSTED_INTUITION_H
 
-#include "machine/service.h"
-#include "machine/trace.h"
+#include "machine/call.h"
 
 #include <intuition/screens.h>
 
@@ -22,8 +21,6 @@ bool isScreen(const struct Screen *screen);
 const struct Screen *screen();
 const char *screenName();
 bool screenIsPublic();
-
-Service &intuitionService();
 
 } // namespace hosted
 

@@ -1,9 +1,11 @@
 #include "workbench.h"
 
+#include "machine/service.h"
+
 #include "dos.h"
 #include "machine/ledger.h"
 #include "machine/memory.h"
-#include "machine/test_seams.h"
+#include "machine/report.h"
 
 #include <dos/dos.h>
 #include <exec/lists.h>
@@ -62,7 +64,10 @@ class Workbench : public Service
     std::vector<Icon> icons;                                  /* in description order */
     std::unordered_map<std::string, size_t> windowByDrawer;   /* drawer, in lower case */
     std::map<const struct List *, std::vector<void *>> lists; /* handed out, with their memory */
+    bool noListAtAll = false; /* a test seam: no list handed out at all, instead of an empty one */
 } workbench;
+
+const RoomRegistration registration(Rank::Workbench, workbench);
 
 /* The process's current directory, which an empty drawer name stands for. */
 const char *const currentDirectory = "SYS:";
@@ -152,6 +157,7 @@ long Workbench::addWindow(const std::string &drawer)
 bool Workbench::boot(const Description &description, const Channels &, std::string &)
 {
     clear();
+    noListAtAll = description.seams.noSelectedIconList;
     if (addWindow("") < 0)
         return false;
     icons.reserve(description.icons.size());
@@ -180,11 +186,6 @@ std::vector<std::string> selectedIcons()
     return selected;
 }
 
-Service &workbenchService()
-{
-    return workbench;
-}
-
 /* WorkbenchControl(NULL, tags): WBCTRLA_GetSelectedIconList stores a List with one Node per selected
  * icon (ln_Name its full path name), Workbench's until WBCTRLA_FreeSelectedIconList hands it back. */
 BOOL workbenchControl(CONST_STRPTR name, const struct TagItem *tags, Call &call)
@@ -206,7 +207,7 @@ BOOL workbenchControl(CONST_STRPTR name, const struct TagItem *tags, Call &call)
             auto **variable = (struct List **)(uintptr_t)tags[i].ti_Data;
             if (!variable)
                 continue;
-            if (testSeams().noSelectedIconList)
+            if (workbench.noListAtAll)
             {
                 *variable = nullptr;
                 continue;

@@ -4,8 +4,7 @@
 #ifndef MIVORA_HOSTED_WORKBENCH_H
 #define MIVORA_HOSTED_WORKBENCH_H
 
-#include "machine/service.h"
-#include "machine/trace.h"
+#include "machine/call.h"
 
 #include <utility/hooks.h>
 #include <utility/tagitem.h>
@@ -23,8 +22,6 @@ BOOL changeWorkbenchSelection(CONST_STRPTR name, struct Hook *hook, const struct
 std::string drawerOf(const std::string &path);
 /* The icons selected now, in description order. */
 std::vector<std::string> selectedIcons();
-
-Service &workbenchService();
 
 } // namespace hosted
 

@@ -9,35 +9,9 @@ namespace
 {
 
 /* fail=NAME:N counts up to here. */
-constexpr long maxFaultCall = 1000000;
 
 /* A decimal number within [minimum, maximum], the same on every host: the digits are summed in 64 bits
  * and the sum stops as soon as it passes the range, so no value wraps round. */
-bool parseNumber(const std::string &text, long minimum, long maximum, long &value)
-{
-    size_t i = 0;
-    bool negative = false;
-    if (!text.empty() && (text[0] == '-' || text[0] == '+'))
-    {
-        negative = text[0] == '-';
-        i = 1;
-    }
-    if (i == text.size())
-        return false;
-    const long long bound = negative ? -(long long)minimum : (long long)maximum;
-    long long number = 0;
-    for (; i < text.size(); ++i)
-    {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        number = number * 10 + (text[i] - '0');
-        if (number > bound)
-            return false;
-    }
-    value = (long)(negative ? -number : number);
-    return value >= minimum && value <= maximum;
-}
-
 bool parsePair(const std::string &text, char separator, long minimum, long maximum, long &first, long &second)
 {
     const size_t at = text.find(separator);
@@ -162,27 +136,13 @@ bool parseDescription(const std::string &text, Description &description, std::st
         }
         else if (key == "fail")
         {
-            const size_t colon = value.find(':');
-            const std::string name = value.substr(0, colon);
-            FaultSpec fault{Entry::Count, 1};
-            long nth = 1;
-            if (!entryByName(name, fault.entry))
+            FaultSpec fault;
+            std::string why;
+            if (!parseFault(value, fault, why))
             {
-                error = quoted(word.c_str()) + ": no platform call is named " + quoted(name.c_str());
+                error = quoted(word.c_str()) + ": " + why;
                 return false;
             }
-            if (!entryCanFail(fault.entry))
-            {
-                error = quoted(word.c_str()) + ": " + name + " cannot fail on the platform";
-                return false;
-            }
-            if (colon != std::string::npos && !parseNumber(value.substr(colon + 1), 1, maxFaultCall, nth))
-            {
-                error = quoted(word.c_str()) + ": the call's number must be from 1 to " +
-                        std::to_string(maxFaultCall);
-                return false;
-            }
-            fault.nth = (unsigned)nth;
             description.faults.push_back(fault);
         }
         else if (key == "icon" || key == "selected")

@@ -3,7 +3,8 @@
 #ifndef MIVORA_HOSTED_DESCRIPTION_H
 #define MIVORA_HOSTED_DESCRIPTION_H
 
-#include "entries.h"
+#include "faults.h"
+#include "test_seams.h"
 
 #include <exec/types.h>
 
@@ -26,12 +27,6 @@ struct IconSpec
     bool selected = false;
 };
 
-struct FaultSpec
-{
-    Entry entry;
-    unsigned nth;
-};
-
 struct Description
 {
     WORD screenWidth = 1024;
@@ -46,6 +41,8 @@ struct Description
     std::vector<FaultSpec> faults;
     std::vector<IconSpec> icons;
     std::string display = "simulated";
+    /* Set by the test suites alone. */
+    TestSeams seams;
 };
 
 /* Parses a description; on a bad word, false with one line of explanation in `error`. */

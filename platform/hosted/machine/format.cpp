@@ -140,4 +140,29 @@ std::string tagList(const struct TagItem *tags, const TagName *names, size_t cou
     return out + "...";
 }
 
+bool parseNumber(const std::string &text, long minimum, long maximum, long &value)
+{
+    size_t i = 0;
+    bool negative = false;
+    if (!text.empty() && (text[0] == '-' || text[0] == '+'))
+    {
+        negative = text[0] == '-';
+        i = 1;
+    }
+    if (i == text.size())
+        return false;
+    const long long bound = negative ? -(long long)minimum : (long long)maximum;
+    long long number = 0;
+    for (; i < text.size(); ++i)
+    {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        number = number * 10 + (text[i] - '0');
+        if (number > bound)
+            return false;
+    }
+    value = (long)(negative ? -number : number);
+    return value >= minimum && value <= maximum;
+}
+
 } // namespace hosted

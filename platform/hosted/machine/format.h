@@ -1,5 +1,5 @@
-/* How the machine's lines show values: quoted and escaped text, numbers, memory flags and tag lists.
- * Included by whoever prints. */
+/* How the machine's lines show values (quoted and escaped text, numbers, memory flags and tag lists),
+ * and how a description's numbers are read. Included by whoever prints or reads them. */
 #ifndef MIVORA_HOSTED_FORMAT_H
 #define MIVORA_HOSTED_FORMAT_H
 
@@ -19,6 +19,9 @@ std::string escaped(const std::string &text);
 std::string decimal(long long value);
 std::string hex(unsigned long long value, int digits = 0);
 std::string memoryFlags(ULONG flags);
+/* A decimal number as every number of a description is read: one optional sign, decimal digits and
+ * nothing else, from `minimum` to `maximum` however many digits it has (never wrapped). */
+bool parseNumber(const std::string &text, long minimum, long maximum, long &value);
 /* How a tag's value is shown in a tag list. */
 enum class Shown
 {

@@ -1,7 +1,10 @@
 #include "ledger.h"
 
+#include "service.h"
+
 #include "names.h"
 #include "trace.h"
+#include "report.h"
 
 #include <string.h>
 
@@ -59,6 +62,8 @@ class Ledger : public Service
     unsigned leaks = 0;
 } ledger;
 
+const RoomRegistration registration(Rank::Ledger, ledger);
+
 } // namespace
 
 void hold(const char *kind, const void *object, const Call &acquiredBy)
@@ -102,11 +107,6 @@ std::vector<const void *> heldOf(const char *kind)
 unsigned lastLeaks()
 {
     return ledger.leaks;
-}
-
-Service &ledgerService()
-{
-    return ledger;
 }
 
 } // namespace hosted

@@ -4,8 +4,7 @@
 #ifndef MIVORA_HOSTED_LEDGER_H
 #define MIVORA_HOSTED_LEDGER_H
 
-#include "service.h"
-#include "trace.h"
+#include "call.h"
 
 #include <string>
 #include <vector>
@@ -24,8 +23,6 @@ bool held(const char *kind, const void *object);
 std::vector<const void *> heldOf(const char *kind);
 /* The leaks a shutdown found: the number of `leak:` lines of the last run. */
 unsigned lastLeaks();
-
-Service &ledgerService();
 
 } // namespace hosted
 

@@ -1,18 +1,13 @@
 #include "machine.h"
 
-#include "libraries/console.h"
-#include "libraries/dos.h"
-#include "libraries/exec.h"
-#include "devices/input_device.h"
-#include "devices/input_stream.h"
-#include "libraries/intuition.h"
+#include "journal.h"
 #include "ledger.h"
 #include "memory.h"
-#include "records.h"
-#include "test_seams.h"
+#include "report.h"
+#include "service.h"
 #include "trace.h"
-#include "libraries/workbench.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -22,36 +17,29 @@ namespace hosted
 namespace
 {
 
+struct Registered
+{
+    Rank rank;
+    size_t order;
+    Service *room;
+};
+
+std::vector<Registered> &registry()
+{
+    static std::vector<Registered> registered;
+    return registered;
+}
+
 struct Machine
 {
     Description description;
     Channels channels;
-    /* Booted in this order and shut down in the reverse one. The ledger comes first, so that it names
-     * what the others make and, last down, finds what is still held after them; the Workbench's end
-     * state follows the pointer's, which the input stream writes. */
-    std::vector<Service *> services = {&ledgerService(),    &workbenchService(),  &inputStreamService(),
-                                       &execService(),      &dosService(),        &consoleService(),
-                                       &intuitionService(), &inputDeviceService()};
+    std::vector<Service *> services = rooms();
     size_t booted = 0;
 };
 
 std::unique_ptr<Machine> current;
 bool lastRunFailed = false;
-
-/* `# boot simulated screen="Workbench" 1024x768 pointer=512,384 sizes ...`: the machine as booted. */
-std::string bootLine()
-{
-    const struct Screen *shown = screen();
-    WORD x, y;
-    const bool known = knownPointer(x, y);
-    return std::string("boot ") + backendName() + " screen=" + quoted(screenName(), std::string::npos) + " " +
-           std::to_string(shown->Width) + "x" + std::to_string(shown->Height) +
-           (screenIsPublic() ? "" : " not public") +
-           " pointer=" + (known ? std::to_string(x) + "," + std::to_string(y) : "unread") +
-           " sizes InputEvent=" + std::to_string(sizeof(struct InputEvent)) +
-           " IOStdReq=" + std::to_string(sizeof(struct IOStdReq)) +
-           " IEPointerPixel=" + std::to_string(sizeof(struct IEPointerPixel));
-}
 
 void shutDownServices(Machine &machine)
 {
@@ -59,7 +47,31 @@ void shutDownServices(Machine &machine)
         machine.services[--machine.booted]->shutdown();
 }
 
+void detachOutputs()
+{
+    detachTrace();
+    detachJournal();
+    detachReport();
+    setFaults({});
+}
+
 } // namespace
+
+RoomRegistration::RoomRegistration(Rank rank, Service &room)
+{
+    registry().push_back({rank, registry().size(), &room});
+}
+
+std::vector<Service *> rooms()
+{
+    std::vector<Registered> sorted = registry();
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Registered &a, const Registered &b) { return a.rank < b.rank; });
+    std::vector<Service *> ordered;
+    for (const Registered &registered : sorted)
+        ordered.push_back(registered.room);
+    return ordered;
+}
 
 bool boot(const Description &description, const Channels &channels, std::string &error)
 {
@@ -67,7 +79,6 @@ bool boot(const Description &description, const Channels &channels, std::string 
         shutdown();
     if (!resetMemory(error))
         return false;
-    testSeams() = TestSeams();
     current = std::make_unique<Machine>();
     current->description = description;
     current->channels = channels;
@@ -85,9 +96,10 @@ bool boot(const Description &description, const Channels &channels, std::string 
         }
         ++current->booted;
     }
-    attachTrace(current->channels, current->description.faults);
-    if (tracing())
-        traceState(bootLine());
+    attachTrace(current->channels.trace);
+    attachJournal(current->channels.events);
+    attachReport(current->channels);
+    setFaults(current->description.faults);
     return true;
 }
 
@@ -97,7 +109,7 @@ unsigned shutdown()
         return 0;
     shutDownServices(*current);
     lastRunFailed = reportLostOutputs();
-    detachTrace();
+    detachOutputs();
     current.reset();
     return lastLeaks();
 }

@@ -1,8 +1,13 @@
 #include "startup.h"
 
+#include "devices/input_stream.h"
 #include "libraries/dos.h"
+#include "libraries/intuition.h"
+#include "machine/faults.h"
+#include "machine/format.h"
 #include "machine/machine.h"
 #include "machine/memory.h"
+#include "machine/records.h"
 #include "machine/sanitizer.h"
 #include "machine/trace.h"
 
@@ -49,6 +54,21 @@ std::string commandLineOf(const std::vector<std::string> &words)
 
 namespace
 {
+
+/* `# boot simulated screen="Workbench" 1024x768 pointer=512,384 sizes ...`: the machine as booted. */
+std::string bootLine()
+{
+    const struct Screen *shown = screen();
+    WORD x, y;
+    const bool known = knownPointer(x, y);
+    return std::string("boot ") + backendName() + " screen=" + quoted(screenName(), std::string::npos) + " " +
+           std::to_string(shown->Width) + "x" + std::to_string(shown->Height) +
+           (screenIsPublic() ? "" : " not public") +
+           " pointer=" + (known ? std::to_string(x) + "," + std::to_string(y) : "unread") +
+           " sizes InputEvent=" + std::to_string(sizeof(struct InputEvent)) +
+           " IOStdReq=" + std::to_string(sizeof(struct IOStdReq)) +
+           " IEPointerPixel=" + std::to_string(sizeof(struct IEPointerPixel));
+}
 
 /* The program runs as the platform's process does: on a stack of its own, which the system allocated
  * from its memory (here: below 2 GiB, so that the addresses of the program's locals fit the 32-bit
@@ -113,14 +133,15 @@ int start(const Personality &personality, ProgramMain program, const RunOptions 
         options.channels.error.write("Mivora: MIVORA_MACHINE: " + error + "\n");
         return RETURN_FAIL;
     }
+    description.seams = options.seams;
     if (!boot(description, options.channels, error))
     {
         options.channels.error.write("Mivora: " + error + "\n");
         return RETURN_FAIL;
     }
+    if (tracing())
+        traceState(bootLine());
     setCommandLine(commandLineOf(options.words));
-    if (options.setup)
-        options.setup();
     if (!personality.open(error))
     {
         options.channels.error.write("Mivora: " + error + "\n");

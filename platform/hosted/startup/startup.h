@@ -5,6 +5,7 @@
 #define MIVORA_HOSTED_STARTUP_H
 
 #include "machine/sinks.h"
+#include "machine/test_seams.h"
 
 #include <functional>
 #include <string>
@@ -30,7 +31,7 @@ struct RunOptions
     std::string machine;            /* the description, as in MIVORA_MACHINE */
     std::vector<std::string> words; /* the command's argument words, as the host shell gives them */
     Channels channels;
-    std::function<void()> setup; /* called after boot, before main (tests) */
+    TestSeams seams; /* set by the test suites alone */
 };
 
 /* The platform's command line for host argument words: joined with blanks, a word that is empty or holds
