@@ -25,7 +25,7 @@ double runMilliseconds(const std::string &machine, const std::vector<std::string
         options.channels.console.text = &console;
         options.channels.error.text = &error;
         const auto start = std::chrono::steady_clock::now();
-        const int rc = hosted::start(hosted::buildPersonality, mivora_main, options);
+        const int rc = hosted::start(hosted::buildStartup, mivora_main, options);
         const auto end = std::chrono::steady_clock::now();
         if (rc != 0 || !error.empty())
         {

@@ -43,7 +43,7 @@ Result runWith(hosted::ProgramMain program, const std::string &machine, const st
     options.channels.consoleInput = &input;
     options.channels.namesOut = &result.addresses;
     options.seams = seams;
-    result.rc = hosted::start(hosted::buildPersonality, program, options);
+    result.rc = hosted::start(hosted::buildStartup, program, options);
     return result;
 }
 

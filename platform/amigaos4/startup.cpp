@@ -60,4 +60,4 @@ void closeStartup()
 
 } // namespace
 
-const hosted::Personality hosted::buildPersonality = {"AmigaOS 4", openStartup, closeStartup};
+const hosted::BuildStartup hosted::buildStartup = {"AmigaOS 4", openStartup, closeStartup};

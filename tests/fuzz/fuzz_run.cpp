@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     options.channels.consoleInput = &input;
 
     /* Every machine here has both libraries, so the start-up always reaches main. */
-    if (hosted::start(hosted::buildPersonality, mivora_main, options) != 0)
+    if (hosted::start(hosted::buildStartup, mivora_main, options) != 0)
         abort();
     /* A leak or a misuse is the tool's fault, but for one: when the hand-back of the icon list is
      * itself made to fail, Workbench keeps the list, and the tool does not retry. */

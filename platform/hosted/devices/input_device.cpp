@@ -1,12 +1,15 @@
-#include "input_device.h"
-
-#include "machine/service.h"
-
+/* input.device: a device of the machine, which exec opens requests on by name and hands them to. Two
+ * commands: IND_WRITEEVENT (one event of any class, passed on as given) and IND_ADDEVENT (raw key or raw
+ * mouse events, io_Length a multiple of the record's size, one class per request). Like the platform's, the
+ * device stamps each event's time and does not leave the caller's record as it was. Every event it
+ * takes is journalled and enters the input stream. */
 #include "input_stream.h"
-#include "libraries/intuition.h"
-#include "machine/memory.h"
-#include "machine/trace.h"
+#include "machine/call.h"
+#include "machine/clock.h"
+#include "machine/device_list.h"
 #include "machine/journal.h"
+#include "machine/memory.h"
+#include "machine/service.h"
 
 #include <devices/input.h>
 #include <devices/inputevent.h>
@@ -21,24 +24,24 @@ namespace
 /* What the device leaves in a record's subclass after carrying it out. */
 constexpr UBYTE scratchSubClass = 0x5A;
 
+LONG openUnit(ULONG unit, struct IORequest *request, ULONG flags);
+void closeUnit(struct IORequest *request);
+void beginIO(struct IORequest *request);
+std::string describe(const struct IORequest *request);
+
 class InputDevice : public Service
 {
   public:
+    /* The device, unless the description has none. */
     bool boot(const Description &d, const Channels &, std::string &) override
     {
         device = nullptr;
         unit = nullptr;
-        eventsReceived = 0;
         if (!d.input)
             return true;
-        device = (struct Device *)allocateMemory(sizeof(struct Device), true);
-        unit = (struct Unit *)allocateMemory(sizeof(struct Unit), true);
-        if (!device || !unit)
+        if (!makeDeviceRecords("input.device", 53, device, unit))
             return false;
-        device->dd_Library.lib_Node.ln_Name = (char *)"input.device";
-        device->dd_Library.lib_Version = 53;
-        nameObject(device, "device");
-        nameObject(unit, "unit");
+        registerDevice({"input.device", openUnit, closeUnit, beginIO, describe});
         return true;
     }
     void shutdown() override
@@ -49,7 +52,6 @@ class InputDevice : public Service
 
     struct Device *device = nullptr;
     struct Unit *unit = nullptr;
-    unsigned eventsReceived = 0;
 } input;
 
 const RoomRegistration registration(Rank::Devices, input);
@@ -85,20 +87,22 @@ std::string journalLine(UWORD command, const struct InputEvent &event, const str
                        " subclass=" + hex(event.ie_SubClass, 2) + " code=" + hex(event.ie_Code, 4) +
                        " qualifier=" + hex(event.ie_Qualifier, 4);
     if (pixel)
-        line +=
-            " screen=" + (isScreen(pixel->iepp_Screen) ? quoted(screenName()) : nameOf(pixel->iepp_Screen)) +
-            " x=" + decimal(pixel->iepp_Position.X) + " y=" + decimal(pixel->iepp_Position.Y);
+    {
+        const char *screen = screenNamed(pixel->iepp_Screen);
+        line += " screen=" + (screen ? quoted(screen) : nameOf(pixel->iepp_Screen)) +
+                " x=" + decimal(pixel->iepp_Position.X) + " y=" + decimal(pixel->iepp_Position.Y);
+    }
     else
         line += " x=" + decimal(event.ie_position.ie_xy.ie_x) + " y=" + decimal(event.ie_position.ie_xy.ie_y);
     return line + " bytes=" + bytesOf(&event, sizeof event);
 }
 
-} // namespace
-
-LONG inputDeviceOpen(ULONG unit, struct IORequest *request, ULONG flags)
+/* Binds an open request to the device: 0, or IOERR_OPENFAIL when the unit is not 0 or the request is
+ * too small for the device's commands. */
+LONG openUnit(ULONG unit, struct IORequest *request, ULONG flags)
 {
     (void)flags;
-    if (!input.device || unit != 0 || request->io_Message.mn_Length < sizeof(struct IOStdReq))
+    if (unit != 0 || request->io_Message.mn_Length < sizeof(struct IOStdReq))
         return IOERR_OPENFAIL;
     request->io_Device = input.device;
     request->io_Unit = input.unit;
@@ -107,13 +111,23 @@ LONG inputDeviceOpen(ULONG unit, struct IORequest *request, ULONG flags)
     return 0;
 }
 
-void inputDeviceClose(struct IORequest *request)
+void closeUnit(struct IORequest *)
 {
-    (void)request;
     --input.device->dd_Library.lib_OpenCnt;
 }
 
-void inputDeviceBeginIO(struct IORequest *request)
+/* `ioreq#1{io_Command=11, io_Length=22, io_Data=mem#1}`: the request's command and its data. */
+std::string describe(const struct IORequest *request)
+{
+    if (!readable(request, sizeof(struct IOStdReq)))
+        return nameOf(request);
+    const auto *std = (const struct IOStdReq *)request;
+    return nameOf(request) + "{io_Command=" + decimal(std->io_Command) +
+           ", io_Length=" + decimal(std->io_Length) + ", io_Data=" + nameOf(std->io_Data) + "}";
+}
+
+/* Carries out the request's command; the outcome is in io_Error. */
+void beginIO(struct IORequest *request)
 {
     auto *std = (struct IOStdReq *)request;
     const UWORD command = std->io_Command;
@@ -145,16 +159,18 @@ void inputDeviceBeginIO(struct IORequest *request)
         /* The record as the device received it, before the stream takes the event. */
         const std::string line = journaling() ? journalLine(command, event, pixel) : std::string();
         /* An event the stream could not take (its display gone) did not enter it: the request fails. */
-        if (!enterEvent(event, pixel, pixel && isScreen(pixel->iepp_Screen)))
+        if (!enterEvent(event, pixel, pixel && screenNamed(pixel->iepp_Screen)))
             return refuse(request, IOERR_ABORTED);
         journal(line);
-        ++input.eventsReceived;
-        event.ie_TimeStamp.Seconds = input.eventsReceived / 50;
-        event.ie_TimeStamp.Microseconds = (input.eventsReceived % 50) * 20000;
+        const MachineTime now = tick();
+        event.ie_TimeStamp.Seconds = now.seconds;
+        event.ie_TimeStamp.Microseconds = now.microseconds;
         event.ie_SubClass = scratchSubClass;
     }
     std->io_Actual = (ULONG)length;
     request->io_Error = 0;
 }
+
+} // namespace
 
 } // namespace hosted

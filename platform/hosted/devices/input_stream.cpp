@@ -30,6 +30,7 @@ class InputStream : public Service
         pointerKnown = backend->position(pointerX, pointerY);
         leftDown = false;
         follower = nullptr;
+        screenNamer = nullptr;
         failureReported = false;
         return true;
     }
@@ -80,6 +81,7 @@ class InputStream : public Service
     bool leftDown = false;
     bool failureReported = false;
     std::function<void(WORD, WORD)> follower;
+    const char *(*screenNamer)(const void *screen) = nullptr;
 } stream;
 
 const RoomRegistration registration(Rank::InputStream, stream);
@@ -167,6 +169,16 @@ const char *backendName()
 void followPointer(const std::function<void(WORD x, WORD y)> &follower)
 {
     stream.follower = follower;
+}
+
+void nameScreensWith(const char *(*namer)(const void *screen))
+{
+    stream.screenNamer = namer;
+}
+
+const char *screenNamed(const void *screen)
+{
+    return screen && stream.screenNamer ? stream.screenNamer(screen) : nullptr;
 }
 
 } // namespace hosted

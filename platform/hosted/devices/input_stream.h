@@ -30,6 +30,10 @@ bool leftButtonDown();
 const char *backendName();
 /* Called with the pointer's position whenever an event has moved it (Intuition follows it). */
 void followPointer(const std::function<void(WORD x, WORD y)> &follower);
+/* The screens an event may name are those of the handler above the stream, Intuition, which tells the
+ * stream how to name them: the screen's name, or none when the address is no screen. */
+void nameScreensWith(const char *(*namer)(const void *screen));
+const char *screenNamed(const void *screen);
 
 } // namespace hosted
 

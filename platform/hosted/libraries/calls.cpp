@@ -22,16 +22,6 @@ Argument dosObjectType(ULONG type)
     return type == DOS_RDARGS ? word("DOS_RDARGS") : number(type);
 }
 
-/* `ioreq#1{io_Command=11, io_Length=22, io_Data=mem#1}`: what DoIO is asked to do. */
-std::string describeRequest(const struct IORequest *request)
-{
-    if (!request || !held("ioreq", request) || !readable(request, sizeof(struct IOStdReq)))
-        return nameOf(request);
-    const auto *std = (const struct IOStdReq *)request;
-    return nameOf(request) + "{io_Command=" + decimal(std->io_Command) +
-           ", io_Length=" + decimal(std->io_Length) + ", io_Data=" + nameOf(std->io_Data) + "}";
-}
-
 } // namespace
 
 struct Library *OpenLibrary(CONST_STRPTR name, ULONG version)

@@ -2,7 +2,7 @@
 
 #include "machine/service.h"
 
-#include "devices/input_device.h"
+#include "machine/device_list.h"
 #include "machine/ledger.h"
 #include "machine/memory.h"
 #include "machine/report.h"
@@ -28,6 +28,8 @@ class Exec : public Service
         for (struct Library *&library : libraries)
             library = nullptr;
         allocatedByVec.clear();
+        deviceOf.clear();
+        lastDeviceOf.clear();
         signalsUsed = 0;
         intuitionInterface = d.intuition.mainInterface;
         workbenchInterface = d.workbench.mainInterface;
@@ -47,6 +49,8 @@ class Exec : public Service
         for (struct Library *&library : libraries)
             library = nullptr;
         allocatedByVec.clear();
+        deviceOf.clear();
+        lastDeviceOf.clear();
     }
 
     static struct Library *makeLibrary(const char *name, UWORD version)
@@ -66,7 +70,9 @@ class Exec : public Service
     struct Library *libraries[4] = {};
     bool intuitionInterface = true, workbenchInterface = true;
     std::map<const void *, bool> allocatedByVec; /* memory blocks: AllocVec (true) or AllocMem */
-    UWORD signalsUsed = 0;                       /* the task's 16 signals for ports */
+    /* The device each open request is open on, and the one each request was last opened on. */
+    std::map<const struct IORequest *, const DeviceCalls *> deviceOf, lastDeviceOf;
+    UWORD signalsUsed = 0; /* the task's 16 signals for ports */
 } exec;
 
 const RoomRegistration registration(Rank::Exec, exec);
@@ -281,18 +287,20 @@ void deleteIORequest(struct IORequest *request)
          * device afterwards. */
         misuse("DeleteIORequest(" + nameOf(request) + "): the device is still open on it");
         release("device", request);
-        inputDeviceClose(request);
+        exec.deviceOf[request]->close(request);
+        exec.deviceOf.erase(request);
     }
     if (!release("ioreq", request))
     {
         misuse("DeleteIORequest(" + nameOf(request) + "): not a request that exists");
         return;
     }
+    exec.lastDeviceOf.erase(request);
     releaseMemory(request);
 }
 
-/* OpenDevice("input.device", 0, request, 0): 0, the request bound to the device; or IOERR_OPENFAIL,
- * also in io_Error, with io_Device none. The machine has one device. */
+/* OpenDevice("input.device", 0, request, 0): 0, the request bound to the device of that name; or
+ * IOERR_OPENFAIL, also in io_Error, with io_Device none. */
 LONG openDevice(CONST_STRPTR name, ULONG unit, struct IORequest *request, ULONG flags, Call &call)
 {
     if (!request || !held("ioreq", request))
@@ -305,8 +313,8 @@ LONG openDevice(CONST_STRPTR name, ULONG unit, struct IORequest *request, ULONG 
         misuse("OpenDevice(" + nameOf(request) + "): the request is already open");
         return IOERR_OPENFAIL;
     }
-    const bool named = name && strcmp(name, "input.device") == 0;
-    const LONG error = call.injected() || !named ? IOERR_OPENFAIL : inputDeviceOpen(unit, request, flags);
+    const DeviceCalls *device = findDevice(name);
+    const LONG error = call.injected() || !device ? IOERR_OPENFAIL : device->open(unit, request, flags);
     if (error)
     {
         request->io_Device = nullptr;
@@ -314,6 +322,8 @@ LONG openDevice(CONST_STRPTR name, ULONG unit, struct IORequest *request, ULONG 
         request->io_Error = (BYTE)error;
         return error;
     }
+    exec.deviceOf[request] = device;
+    exec.lastDeviceOf[request] = device;
     hold("device", request, call);
     return 0;
 }
@@ -325,7 +335,8 @@ void closeDevice(struct IORequest *request)
         misuse("CloseDevice(" + nameOf(request) + "): the device is not open on it");
         return;
     }
-    inputDeviceClose(request);
+    exec.deviceOf[request]->close(request);
+    exec.deviceOf.erase(request);
     /* As on the platform, a closed request points nowhere, so that using it again shows. */
     request->io_Device = (struct Device *)(uintptr_t)-1;
     request->io_Unit = (struct Unit *)(uintptr_t)-1;
@@ -344,8 +355,16 @@ LONG doIO(struct IORequest *request, Call &call)
         request->io_Error = IOERR_ABORTED;
         return IOERR_ABORTED;
     }
-    inputDeviceBeginIO(request);
+    exec.deviceOf[request]->beginIO(request);
     return request->io_Error;
+}
+
+std::string describeRequest(const struct IORequest *request)
+{
+    if (!request || !held("ioreq", request))
+        return nameOf(request);
+    const auto last = exec.lastDeviceOf.find(request);
+    return last == exec.lastDeviceOf.end() ? nameOf(request) : last->second->describe(request);
 }
 
 } // namespace hosted

@@ -1,6 +1,7 @@
-/* exec: the libraries and their main interfaces, memory, message ports, I/O requests, and devices opened
- * and run on them. Each call takes the traced call, to fail the platform's way when the description
- * injects a fault and to name the call that acquired what it hands out. */
+/* exec: the libraries and their main interfaces, memory, message ports, I/O requests, and the devices
+ * of the machine's device list, opened by name and run on them. Each call takes the traced call, to fail the
+ * platform's way when the description injects a fault and to name the call that acquired what it hands out.
+ */
 #ifndef MIVORA_HOSTED_EXEC_H
 #define MIVORA_HOSTED_EXEC_H
 
@@ -45,6 +46,9 @@ void deleteIORequest(struct IORequest *request);
 LONG openDevice(CONST_STRPTR name, ULONG unit, struct IORequest *request, ULONG flags, Call &call);
 void closeDevice(struct IORequest *request);
 LONG doIO(struct IORequest *request, Call &call);
+/* What DoIO is asked to do with the request, as the trace shows it: as its device (the one it is, or
+ * was last, open on) describes its requests; a request on no device by its name. */
+std::string describeRequest(const struct IORequest *request);
 
 } // namespace hosted
 

@@ -39,6 +39,8 @@ class Intuition : public Service
         knownPointer(x, y);
         follow(x, y);
         followPointer([this](WORD x, WORD y) { follow(x, y); });
+        nameScreensWith([](const void *screen) -> const char *
+                        { return isScreen((const struct Screen *)screen) ? screenName() : nullptr; });
         return true;
     }
     void shutdown() override

@@ -1,5 +1,6 @@
 #include "machine.h"
 
+#include "device_list.h"
 #include "journal.h"
 #include "ledger.h"
 #include "memory.h"
@@ -79,6 +80,7 @@ bool boot(const Description &description, const Channels &channels, std::string 
         shutdown();
     if (!resetMemory(error))
         return false;
+    forgetDevices();
     current = std::make_unique<Machine>();
     current->description = description;
     current->channels = channels;

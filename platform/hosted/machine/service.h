@@ -30,6 +30,7 @@ class Service
 enum class Rank
 {
     Ledger = 10,
+    Clock = 15,
     Workbench = 20,
     InputStream = 30,
     Exec = 40,

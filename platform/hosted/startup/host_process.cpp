@@ -83,7 +83,7 @@ bool readDescriptionFile(const char *path, std::string &words, std::string &erro
 
 } // namespace
 
-int startProcess(const Personality &personality, ProgramMain program, int argc, char **argv)
+int startProcess(const BuildStartup &build, ProgramMain program, int argc, char **argv)
 {
     occupyStandardDescriptors();
     /* A reader that goes away makes a write fail (EPIPE), which is reported; it does not end the run. */
@@ -117,7 +117,7 @@ int startProcess(const Personality &personality, ProgramMain program, int argc, 
     if (events && *events)
         openFileSink(options.channels.events, "MIVORA_EVENTS", events, false, options.channels.trace.fd);
 
-    const int result = start(personality, program, options);
+    const int result = start(build, program, options);
     const int traceFd = options.channels.trace.fd, eventsFd = options.channels.events.fd;
     if (traceFd > 2)
         close(traceFd);

@@ -3,5 +3,5 @@
 
 int main(int argc, char **argv)
 {
-    return hosted::startProcess(hosted::buildPersonality, mivora_main, argc, argv);
+    return hosted::startProcess(hosted::buildStartup, mivora_main, argc, argv);
 }

@@ -124,7 +124,7 @@ int runProcess(ProgramMain program, int argc, char **argv)
 
 } // namespace
 
-int start(const Personality &personality, ProgramMain program, const RunOptions &options)
+int start(const BuildStartup &build, ProgramMain program, const RunOptions &options)
 {
     Description description;
     std::string error;
@@ -142,10 +142,10 @@ int start(const Personality &personality, ProgramMain program, const RunOptions 
     if (tracing())
         traceState(bootLine());
     setCommandLine(commandLineOf(options.words));
-    if (!personality.open(error))
+    if (!build.open(error))
     {
         options.channels.error.write("Mivora: " + error + "\n");
-        personality.close();
+        build.close();
         shutdown();
         return RETURN_FAIL;
     }
@@ -159,14 +159,14 @@ int start(const Personality &personality, ProgramMain program, const RunOptions 
     argv.push_back(nullptr);
 
     if (tracing())
-        traceState(std::string("main ") + personality.name);
+        traceState(std::string("main ") + build.name);
     armFaults(true);
     const int result = runProcess(program, (int)argv.size() - 1, argv.data());
     armFaults(false);
     if (tracing())
         traceState("main returned " + std::to_string(result));
 
-    personality.close();
+    build.close();
     shutdown();
     /* The tool's result, unless the machine lost an output or its display. */
     return runFailed() ? RETURN_FAIL : result;

@@ -14,7 +14,9 @@
 namespace hosted
 {
 
-struct Personality
+/* A build's own start-up, as its C library runs it before main (newlib's on AmigaOS 4, ixemul's on
+ * MorphOS): its name for the trace, and what it opens and closes around main. */
+struct BuildStartup
 {
     const char *name;
     /* Provides the exec and dos handles and opens what this build's start-up opens; false, with one
@@ -41,14 +43,14 @@ std::string commandLineOf(const std::vector<std::string> &words);
 
 /* One run; returns the return code for the host shell: main's, or 20 when the run ends before main or
  * the trace or the journal was lost. */
-int start(const Personality &personality, ProgramMain program, const RunOptions &options);
+int start(const BuildStartup &build, ProgramMain program, const RunOptions &options);
 
 /* One run of a host process: the description and channels from MIVORA_MACHINE, MIVORA_TRACE, MIVORA_EVENTS.
  */
-int startProcess(const Personality &personality, ProgramMain program, int argc, char **argv);
+int startProcess(const BuildStartup &build, ProgramMain program, int argc, char **argv);
 
 /* Each build's start-up, and the program's main that it calls. */
-extern const Personality buildPersonality;
+extern const BuildStartup buildStartup;
 
 } // namespace hosted
 
