@@ -9,13 +9,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh release
-while IFS='=' read -r name path; do
-    case $name in
-    PPC_AMIGAOS_BIN | PPC_MORPHOS_BIN | AROS_BIN) PATH=$PATH:$path ;;
-    AROS_SYSTEM) export AROS_SYSTEM=$path ;;
-    esac
-done < <(scripts/toolchains.sh)
-export PATH
+# The platforms' own compilers: the user's on PATH first, then the project's toolchains.
+. scripts/toolchains-env.sh
 
 version=$(sed -n 's/.*\$VER: Mivora \([0-9][0-9.]*\) .*/\1/p' src/Mivora.cpp)
 [ -n "$version" ] || { echo "release: no version tag in src/Mivora.cpp" >&2; exit 1; }

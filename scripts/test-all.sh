@@ -6,13 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh all
 # The platforms' own compilers: the user's on PATH first, then the project's toolchains.
-while IFS='=' read -r name path; do
-    case $name in
-    PPC_AMIGAOS_BIN | PPC_MORPHOS_BIN | AROS_BIN) PATH=$PATH:$path ;;
-    AROS_SYSTEM) export AROS_SYSTEM=$path ;;
-    esac
-done < <(scripts/toolchains.sh)
-export PATH
+. scripts/toolchains-env.sh
 status_before=$(git status --porcelain 2>/dev/null || true)
 jobs=$(nproc)
 fuzz_seconds=${MIVORA_FUZZ_SECONDS:-60}

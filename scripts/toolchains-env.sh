@@ -1,0 +1,9 @@
+# Sourced: installs the platforms' compilers where they are missing (scripts/toolchains.sh) and puts
+# them on PATH after the user's own, so that compilers of the user's come first; sets AROS_SYSTEM.
+while IFS='=' read -r name path; do
+    case $name in
+    PPC_AMIGAOS_BIN | PPC_MORPHOS_BIN | AROS_BIN) PATH=$PATH:$path ;;
+    AROS_SYSTEM) export AROS_SYSTEM=$path ;;
+    esac
+done < <(scripts/toolchains.sh)
+export PATH
