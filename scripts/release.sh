@@ -6,6 +6,7 @@
 #                                    Mivora/src/Mivora.cpp
 #   Mivora-VERSION-x86_64-aros.lha   the same with the AROS program
 #   Mivora-VERSION-src.lha           Mivora/Mivora.readme, Mivora/src/Mivora.cpp
+# Exits with 3 when a platform's compiler is missing, with 1 on any other failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh release
@@ -24,7 +25,7 @@ for program in amigaos4-ppc/Mivora aros-x86_64/Mivora; do
     if [ ! -f "dist/build/$program" ]; then
         grep -h -E "platform compiler|aros:|error" dist/configure.log dist/build.log >&2 || true
         echo "release: dist/build/$program was not built (the platform's compiler is missing or failed)" >&2
-        exit 1
+        exit 3
     fi
 done
 

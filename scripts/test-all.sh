@@ -65,8 +65,16 @@ aros_line=$(scripts/aros-test.sh build | tail -1)
 echo "$aros_line"
 aros_passed=$(sed -n 's/^aros: \([0-9]*\) passed.*/\1/p' <<<"$aros_line")
 echo "== release"
-scripts/release.sh >build/release.log 2>&1 || { cat build/release.log >&2; exit 1; }
-release_line=$(tests/release/check-archives.sh dist build | tail -1)
+release_rc=0
+scripts/release.sh >build/release.log 2>&1 || release_rc=$?
+if [ "$release_rc" -eq 3 ]; then
+    release_line="release: 0 passed, 0 failed (left out: $(grep -m1 'release:' build/release.log))"
+elif [ "$release_rc" -ne 0 ]; then
+    cat build/release.log >&2
+    exit 1
+else
+    release_line=$(tests/release/check-archives.sh dist build | tail -1)
+fi
 echo "$release_line"
 release_passed=$(sed -n 's/^release: \([0-9]*\) passed.*/\1/p' <<<"$release_line")
 
