@@ -4,8 +4,6 @@
 #include "dos.h"
 #include "exec.h"
 #include "intuition.h"
-#include "machine/ledger.h"
-#include "machine/memory.h"
 
 #include <dos/dos.h>
 

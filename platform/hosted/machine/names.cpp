@@ -47,13 +47,7 @@ void nameObject(const void *object, const char *kind)
 
 std::string nameOf(const void *object)
 {
-    if (!object)
-        return "NULL";
-    auto found = names.find(object);
-    if (found == names.end())
-        return "ptr";
-    const Name &name = given[found->second];
-    return std::string(name.kind) + "#" + std::to_string(name.number);
+    return shown(nameNow(object));
 }
 
 NameNow nameNow(const void *object)
