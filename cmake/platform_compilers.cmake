@@ -146,3 +146,45 @@ function(mivora_aros_build)
   add_custom_target(mivora_aros ALL DEPENDS ${dir}/Mivora ${dir}/Mivora-broken ${dir}/Observer)
   file(WRITE ${dir}/aros-system "${MIVORA_AROS_SYSTEM}\n")
 endfunction()
+
+# The executables the platforms' compilers make, run by the loader of the hosted PowerPC machine, whose
+# CPU is theirs: `loader EXECUTABLE WORDS...`. The executable tested is the one given (the test command
+# gives the native build's, which the release packs), else one built here with the README's command.
+set(MIVORA_AMIGAOS4_EXECUTABLE "" CACHE FILEPATH "An AmigaOS 4 executable for the loader's tests")
+function(mivora_program_files)
+  if(NOT CMAKE_SYSTEM_PROCESSOR STREQUAL powerpc)
+    return()
+  endif()
+  add_executable(mivora_amigaos4_loader platform/amigaos4/executable.cpp)
+  target_include_directories(mivora_amigaos4_loader PRIVATE ${MIVORA_SDK_amigaos4} platform/hosted)
+  target_compile_definitions(mivora_amigaos4_loader PRIVATE ${MIVORA_DEFINE_amigaos4})
+  target_compile_options(mivora_amigaos4_loader PRIVATE ${MIVORA_WARNINGS})
+  target_link_libraries(mivora_amigaos4_loader PRIVATE mivora_amigaos4_platform mivora_x11_loaded)
+  target_link_options(mivora_amigaos4_loader PRIVATE ${MIVORA_RUNTIME_LINK})
+  set_target_properties(mivora_amigaos4_loader PROPERTIES OUTPUT_NAME loader
+                        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/amigaos4)
+
+  set(executable "${MIVORA_AMIGAOS4_EXECUTABLE}")
+  if(NOT executable AND MIVORA_CXX_amigaos4)
+    set(dir ${CMAKE_BINARY_DIR}/amigaos4-ppc)
+    set(source ${PROJECT_SOURCE_DIR}/src/Mivora.cpp)
+    add_custom_command(OUTPUT ${dir}/Mivora
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+                       COMMAND ${MIVORA_CXX_amigaos4} ${MIVORA_CXX_FLAGS_amigaos4} -O2 -Wall -Wextra -Werror
+                               -o ${dir}/Mivora ${source}
+                       DEPENDS ${source} VERBATIM)
+    add_custom_target(mivora_amigaos4_file ALL DEPENDS ${dir}/Mivora)
+    set(executable ${dir}/Mivora)
+  endif()
+  if(NOT MIVORA_TESTS)
+    return()
+  endif()
+  if(NOT executable)
+    message(STATUS "amigaos4: no platform compiler (ppc-amigaos-g++) and no executable given: the loader runs no real executable")
+    return()
+  endif()
+  add_test(NAME amigaos4_executable
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/executables/compare.sh amigaos4 ${executable}
+                   "${CMAKE_CROSSCOMPILING_EMULATOR}" $<TARGET_FILE:mivora_amigaos4_loader> $<TARGET_FILE:mivora_amigaos4>)
+  set_tests_properties(amigaos4_executable PROPERTIES TIMEOUT 600)
+endfunction()

@@ -80,6 +80,9 @@ void checkHeld(const Interface *interface, const char *call)
 
 IntuitionIFace amigaos4IntuitionInterface;
 WorkbenchIFace amigaos4WorkbenchInterface;
+/* The main interfaces of utility.library and newlib.library, which only a program file's own start-up
+ * asks for (the loader serves their methods). */
+Interface amigaos4UtilityInterface, amigaos4NewlibInterface;
 extern ExecIFace amigaos4ExecInterface;
 extern DOSIFace amigaos4DosInterface;
 
@@ -108,6 +111,10 @@ struct Interface *ExecIFace::GetInterface(struct Library *library, CONST_STRPTR 
         interface = &amigaos4ExecInterface;
     else if (hosted::isLibrary(library, hosted::DosLibraryIndex))
         interface = &amigaos4DosInterface;
+    else if (hosted::isLibrary(library, hosted::UtilityLibraryIndex))
+        interface = &amigaos4UtilityInterface;
+    else if (hosted::isLibrary(library, hosted::NewlibLibraryIndex))
+        interface = &amigaos4NewlibInterface;
     if (!interface || !hosted::getInterface(library, name, version, interface, call))
         return call.returns((struct Interface *)nullptr);
     interface->Data.LibBase = library;
@@ -218,7 +225,7 @@ LONG DOSIFace::VPrintf(CONST_STRPTR format, CONST_APTR arguments)
     return calls::VPrintf(format, arguments);
 }
 
-/* Printf(format, ...): the arguments packed as VPrintf takes them. */
+/* Printf(format, ...): the arguments packed as VPrintf takes them (a program file's are on its stack). */
 LONG DOSIFace::PrintfStream(CONST_STRPTR format, CONST_APTR arguments)
 {
     Call call(Entry::Printf, {text(format)});

@@ -3,6 +3,8 @@
  * it. A library that is missing ends the run there; one without its main interface does not. */
 #include <proto/dos.h>
 #include <proto/exec.h>
+#include <proto/intuition.h>
+#include <proto/wb.h>
 
 #include "libraries/exec.h"
 #include "machine/names.h"
@@ -10,11 +12,29 @@
 
 ExecIFace amigaos4ExecInterface;
 DOSIFace amigaos4DosInterface;
+extern IntuitionIFace amigaos4IntuitionInterface;
+extern WorkbenchIFace amigaos4WorkbenchInterface;
 /* What newlib's start-up defines: the two interfaces and the two bases. */
 struct ExecIFace *IExec;
 struct DOSIFace *IDOS;
 struct Library *SysBase;
 struct Library *DOSBase;
+
+/* IExec and IDOS, and the names of the four libraries' main interfaces, given in the libraries' order
+ * (iface#1 exec's to iface#4 workbench's) whoever obtains them first. */
+void amigaos4ProvideHandles()
+{
+    amigaos4ExecInterface.Data.LibBase = hosted::library(hosted::ExecLibraryIndex);
+    amigaos4DosInterface.Data.LibBase = hosted::library(hosted::DosLibraryIndex);
+    hosted::nameObject(&amigaos4ExecInterface, "iface");
+    hosted::nameObject(&amigaos4DosInterface, "iface");
+    hosted::nameObject(&amigaos4IntuitionInterface, "iface");
+    hosted::nameObject(&amigaos4WorkbenchInterface, "iface");
+    IExec = &amigaos4ExecInterface;
+    IDOS = &amigaos4DosInterface;
+    SysBase = hosted::library(hosted::ExecLibraryIndex);
+    DOSBase = hosted::library(hosted::DosLibraryIndex);
+}
 
 namespace
 {
@@ -24,14 +44,7 @@ struct Interface *startupIIntuition, *startupIWorkbench;
 
 bool openStartup(std::string &error)
 {
-    amigaos4ExecInterface.Data.LibBase = hosted::library(hosted::ExecLibraryIndex);
-    amigaos4DosInterface.Data.LibBase = hosted::library(hosted::DosLibraryIndex);
-    hosted::nameObject(&amigaos4ExecInterface, "iface");
-    hosted::nameObject(&amigaos4DosInterface, "iface");
-    IExec = &amigaos4ExecInterface;
-    IDOS = &amigaos4DosInterface;
-    SysBase = hosted::library(hosted::ExecLibraryIndex);
-    DOSBase = hosted::library(hosted::DosLibraryIndex);
+    amigaos4ProvideHandles();
 
     startupIntuitionBase = IExec->OpenLibrary("intuition.library", 0);
     if (startupIntuitionBase)
@@ -60,4 +73,4 @@ void closeStartup()
 
 } // namespace
 
-const hosted::BuildStartup hosted::buildStartup = {"AmigaOS 4", openStartup, closeStartup};
+const hosted::BuildStartup hosted::buildStartup = {"AmigaOS 4", openStartup, closeStartup, false};

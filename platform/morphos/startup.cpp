@@ -22,4 +22,4 @@ void closeStartup() {}
 
 } // namespace
 
-const hosted::BuildStartup hosted::buildStartup = {"MorphOS", openStartup, closeStartup};
+const hosted::BuildStartup hosted::buildStartup = {"MorphOS", openStartup, closeStartup, false};

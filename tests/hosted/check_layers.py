@@ -7,7 +7,7 @@ import os
 import re
 import sys
 
-LAYERS = ["machine", "backends", "devices", "libraries", "startup"]
+LAYERS = ["machine", "backends", "devices", "libraries", "startup", "loader"]
 
 
 def main(root):

@@ -67,7 +67,7 @@ class Exec : public Service
         return library;
     }
 
-    struct Library *libraries[4] = {};
+    struct Library *libraries[LibraryCount] = {};
     bool intuitionInterface = true, workbenchInterface = true;
     std::map<const void *, bool> allocatedByVec; /* memory blocks: AllocVec (true) or AllocMem */
     /* The device each open request is open on, and the one each request was last opened on. */
@@ -136,6 +136,13 @@ bool isLibrary(const struct Library *library, LibraryIndex index)
 struct Library *library(LibraryIndex index)
 {
     return exec.libraries[index];
+}
+
+void provideLibrary(LibraryIndex index, struct Library *library)
+{
+    library->lib_Node.ln_Type = NT_LIBRARY;
+    nameObject(library, "lib");
+    exec.libraries[index] = library;
 }
 
 /* OpenLibrary("intuition.library", 39): the library when it is present at that version or later, else none.

@@ -19,10 +19,17 @@ enum LibraryIndex
     ExecLibraryIndex,
     DosLibraryIndex,
     IntuitionLibraryIndex,
-    WorkbenchLibraryIndex
+    WorkbenchLibraryIndex,
+    /* Only for a program file, whose own start-up opens them (the loader provides them). */
+    UtilityLibraryIndex,
+    NewlibLibraryIndex,
+    LibraryCount
 };
 
 struct Library *library(LibraryIndex index);
+/* Makes a library the machine does not boot with openable by its name, until the shutdown: the record
+ * (its name and version filled in) stays the caller's. */
+void provideLibrary(LibraryIndex index, struct Library *library);
 bool isLibrary(const struct Library *library, LibraryIndex index);
 
 struct Library *openLibrary(CONST_STRPTR name, ULONG version, Call &call);

@@ -1,6 +1,8 @@
 /* Every platform call that the hosted machine serves, as the platform spells it. The trace takes its
  * names from here, and `fail=NAME` accepts exactly the names marked as able to fail.
  *   ENTRY(name, library, can_fail) */
+ENTRY(Obtain, exec, false)
+ENTRY(Release, exec, false)
 ENTRY(OpenLibrary, exec, true)
 ENTRY(CloseLibrary, exec, false)
 ENTRY(GetInterface, exec, true)

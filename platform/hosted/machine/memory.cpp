@@ -232,4 +232,56 @@ void processStack(void *&bottom, size_t &size)
     size = stackSize;
 }
 
+namespace
+{
+void *programBase = nullptr;
+size_t programSize = 0;
+} // namespace
+
+void *mapProgramSpace(size_t size, std::string &error)
+{
+    unmapProgramSpace();
+    size = (size + pageSize - 1) / pageSize * pageSize;
+    void *got = MAP_FAILED;
+    for (uintptr_t address : {0x50000000u, 0x58000000u, 0x20000000u})
+    {
+        got = mmap((void *)address, size, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+        if (got != MAP_FAILED && got != (void *)address)
+        {
+            munmap(got, size);
+            got = MAP_FAILED;
+        }
+        if (got != MAP_FAILED)
+            break;
+    }
+    if (got == MAP_FAILED)
+    {
+        error =
+            std::string("the loader's memory cannot be placed below 2 GiB on this host: ") + strerror(errno);
+        return nullptr;
+    }
+    programBase = got;
+    programSize = size;
+    return got;
+}
+
+bool protectProgramCode(void *address, size_t size)
+{
+    return mprotect(address, size, PROT_READ | PROT_EXEC) == 0;
+}
+
+void unmapProgramSpace()
+{
+    if (programBase)
+        munmap(programBase, programSize);
+    programBase = nullptr;
+    programSize = 0;
+}
+
+size_t memoryPageSize()
+{
+    return pageSize;
+}
+
 } // namespace hosted

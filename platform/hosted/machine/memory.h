@@ -38,6 +38,16 @@ void *processRecord();
 /* The process's stack: its lowest address and its size. */
 void processStack(void *&bottom, size_t &size);
 
+/* The loader's space for a program file and the records the platform gives it (its ExecBase, its
+ * interfaces): a region of its own below 2 GiB, apart from the machine's memory, so that what the program
+ * allocates comes from the arena where the built-in program's would. Readable and writable, in pages;
+ * none, with a line in `error`, when the host has no room for it. */
+void *mapProgramSpace(size_t size, std::string &error);
+/* Makes whole pages of it read-only and executable: the program's code, once it is relocated. */
+bool protectProgramCode(void *address, size_t size);
+void unmapProgramSpace();
+size_t memoryPageSize();
+
 } // namespace hosted
 
 #endif

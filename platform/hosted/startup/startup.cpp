@@ -96,6 +96,35 @@ void processEntry()
     leavingFor(nullptr, launch.hostBottom, launch.hostSize);
 }
 
+} // namespace
+
+void enterMain(const BuildStartup &build)
+{
+    if (tracing())
+        traceState(std::string("main ") + build.name);
+    armFaults(true);
+}
+
+void leaveMain(int result)
+{
+    armFaults(false);
+    if (tracing())
+        traceState("main returned " + std::to_string(result));
+}
+
+void abandonProgram()
+{
+    armFaults(false);
+    launch.result = RETURN_FAIL;
+    launch.finished = true;
+    leavingFor(nullptr, launch.hostBottom, launch.hostSize);
+    setcontext(&launch.host);
+    abort(); /* setcontext does not return */
+}
+
+namespace
+{
+
 int runProcess(ProgramMain program, int argc, char **argv)
 {
     launch.program = program;
@@ -158,13 +187,11 @@ int start(const BuildStartup &build, ProgramMain program, const RunOptions &opti
         argv.push_back(&word[0]);
     argv.push_back(nullptr);
 
-    if (tracing())
-        traceState(std::string("main ") + build.name);
-    armFaults(true);
+    if (!build.ownStartup)
+        enterMain(build);
     const int result = runProcess(program, (int)argv.size() - 1, argv.data());
-    armFaults(false);
-    if (tracing())
-        traceState("main returned " + std::to_string(result));
+    if (!build.ownStartup)
+        leaveMain(result);
 
     build.close();
     shutdown();

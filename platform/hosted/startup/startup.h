@@ -24,7 +24,18 @@ struct BuildStartup
     bool (*open)(std::string &error);
     /* Releases what `open` obtained, after main has returned. */
     void (*close)();
+    /* A program file brings its own start-up, which runs before its main and calls enterMain and
+     * leaveMain around it; the built-in program's main is the program itself. */
+    bool ownStartup;
 };
+
+/* The start of the program's main and its end, as the trace marks them; the description's faults count
+ * the calls made in between. */
+void enterMain(const BuildStartup &build);
+void leaveMain(int result);
+/* Ends a program that cannot go on (it called what the machine does not provide): it is left where it
+ * stands, and the run goes on from its end with return code 20. */
+[[noreturn]] void abandonProgram();
 
 typedef int (*ProgramMain)(int argc, char **argv);
 

@@ -6,8 +6,8 @@
 
 #include <exec/libraries.h>
 
-#pragma pack(push, 2)
-
+/* Not packed: after its 14-byte node the head's fields keep their natural alignment, so the library
+ * lies at 16 and the head is 60 bytes, after which an interface's method pointers follow. */
 struct InterfaceData
 {
     struct Node Link;
@@ -15,13 +15,18 @@ struct InterfaceData
     ULONG RefCount;
     ULONG Version;
     ULONG Flags;
+    ULONG CheckSum;
+    ULONG PositiveSize;
+    ULONG NegativeSize;
+    APTR IExecPrivate;
+    APTR EnvironmentVector;
+    ULONG Reserved3;
+    ULONG Reserved4;
 };
 
 struct Interface
 {
     struct InterfaceData Data;
 };
-
-#pragma pack(pop)
 
 #endif

@@ -24,7 +24,6 @@ struct DOSIFace : Interface
         return PrintfStream(format, stream.bytes);
     }
 
-  private:
     /* Printf's body, which takes its arguments the way VPrintf does. */
     LONG PrintfStream(CONST_STRPTR format, CONST_APTR argarray);
 };

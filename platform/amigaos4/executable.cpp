@@ -1,0 +1,581 @@
+/* The loader of AmigaOS 4 program files: runs an executable that the platform's compiler made (newlib's
+ * start-up, the SDK's records, the interfaces' calling convention) on the hosted machine, as the
+ * platform's loader and newlib run it. It lives on the 32-bit big-endian PowerPC machine, whose code the
+ * program's is: the program is placed in the loader's memory and relocated, and given an ExecBase whose
+ * main interface, like every interface the program obtains, is a record of the SDK's layout
+ * (sdk_layout.def) whose method slots lead to the same bindings the built-in program calls. A slot the
+ * machine does not serve holds a stop, which ends the run with one line and return code 20.
+ *
+ *   loader EXECUTABLE WORDS...   (the environment as for the built-in program) */
+#include <proto/dos.h>
+#include <proto/exec.h>
+#include <proto/intuition.h>
+#include <proto/wb.h>
+#include <stdio.h>
+
+#include "libraries/exec.h"
+#include "loader/elf_image.h"
+#include "machine/call.h"
+#include "machine/memory.h"
+#include "machine/records.h"
+#include "machine/report.h"
+#include "machine/trace.h"
+#include "startup/startup.h"
+
+#include <map>
+#include <stddef.h>
+#include <string.h>
+
+#if UINTPTR_MAX != 0xFFFFFFFFu || !defined(__powerpc__) || !defined(__BIG_ENDIAN__)
+#error "the loader runs the platform's PowerPC code: it is built for 32-bit big-endian PowerPC alone"
+#endif
+
+/* Our headers hold the SDK's layout (the SDK is held to the same numbers by the layout probe). */
+#define RECORD(record, bytes)                                                                                \
+    static_assert(sizeof(struct record) == bytes, "struct " #record " is " #bytes " bytes");
+#define FIELD(record, field, offset)                                                                         \
+    static_assert(offsetof(struct record, field) == offset,                                                  \
+                  #record "." #field " lies at " #offset " on the platform");
+#include "sdk_layout.def"
+#define EXECBASE(bytes) constexpr size_t execBaseSize = bytes;
+#define EXECBASE_FIELD(field, offset) constexpr size_t execBase##field = offset;
+#include "sdk_layout.def"
+
+extern ExecIFace amigaos4ExecInterface;
+extern DOSIFace amigaos4DosInterface;
+extern IntuitionIFace amigaos4IntuitionInterface;
+extern WorkbenchIFace amigaos4WorkbenchInterface;
+extern Interface amigaos4UtilityInterface, amigaos4NewlibInterface;
+void amigaos4ProvideHandles();
+extern "C" int newlib_puts(const char *text);
+
+using hosted::Call;
+using hosted::Entry;
+
+namespace
+{
+
+/* The interfaces a program obtains, in the order of the stop table. */
+enum Kind
+{
+    ExecKind,
+    DOSKind,
+    IntuitionKind,
+    WorkbenchKind,
+    UtilityKind,
+    NewlibKind,
+    KindCount
+};
+
+constexpr ULONG interfaceHead = sizeof(struct InterfaceData);
+/* newlib.library's interface: as far as libc.a's stubs reach (its highest slot is 4164). */
+constexpr ULONG newlibInterfaceSize = 4168;
+/* Every interface's slots, in a table of stops 8 bytes each (see below). */
+constexpr ULONG slotsPerKind = (newlibInterfaceSize - interfaceHead) / 4;
+/* newlib's start-up: the slot through which crtbegin.o's _start hands over the command line, main and
+ * the constructors (read from its code: `lwz r11,80(r28)`). */
+constexpr ULONG newlibStartupSlot = 80;
+
+struct KindInfo
+{
+    const char *name;
+    ULONG size;
+    Interface *twin;
+};
+
+const KindInfo kinds[KindCount] = {
+#define INTERFACE(interface, bytes) {"I" #interface, bytes, nullptr},
+#include "sdk_layout.def"
+    {"INewlib", newlibInterfaceSize, nullptr},
+};
+static_assert(sizeof kinds / sizeof kinds[0] == KindCount, "one entry for each kind of interface");
+
+Interface *twinOf(Kind kind)
+{
+    switch (kind)
+    {
+    case ExecKind:
+        return &amigaos4ExecInterface;
+    case DOSKind:
+        return &amigaos4DosInterface;
+    case IntuitionKind:
+        return &amigaos4IntuitionInterface;
+    case WorkbenchKind:
+        return &amigaos4WorkbenchInterface;
+    case UtilityKind:
+        return &amigaos4UtilityInterface;
+    default:
+        return &amigaos4NewlibInterface;
+    }
+}
+
+struct Loaded
+{
+    hosted::ElfImage image;
+    std::string commandLine;
+    const char *commandText = nullptr; /* the command line, where the program can read it */
+    unsigned char *space = nullptr, *next = nullptr, *end = nullptr;
+    struct Library *utility = nullptr, *newlib = nullptr;
+    unsigned char *execBase = nullptr;
+    Interface *records[KindCount] = {};
+    std::map<const void *, Kind> kindOfRecord;
+    int argc = 0;
+    char **argv = nullptr;
+    uint32_t smallData = 0;
+} loaded;
+
+unsigned char *take(size_t size)
+{
+    size = (size + 15) & ~(size_t)15;
+    if ((size_t)(loaded.end - loaded.next) < size)
+        return nullptr;
+    unsigned char *block = loaded.next;
+    loaded.next += size;
+    return block;
+}
+
+} // namespace
+
+/* The slots' code in assembly (below): the stops, the methods with a variadic tail, and the way into the
+ * program's own functions. */
+extern "C"
+{
+    extern char mivora_stop_slots[];
+    void mivora_Exec_AllocSysObjectTags();
+    void mivora_Exec_AllocVecTags();
+    void mivora_DOS_Printf();
+    void mivora_Workbench_WorkbenchControl();
+    void mivora_Workbench_ChangeWorkbenchSelection();
+    int mivora_call_program(const void *function, uint32_t smallData, long a, long b, long c);
+}
+
+namespace
+{
+
+/* The record the program holds for an interface of the machine's (made when first handed out): the
+ * SDK's head, then every slot a stop until the machine's method is put in. */
+Interface *recordOf(Interface *twin);
+
+/* The machine's interface behind a record the program calls through. */
+template <typename T> T *through(Interface *self, Kind kind, const char *method)
+{
+    auto found = loaded.kindOfRecord.find(self);
+    if (found == loaded.kindOfRecord.end() || found->second != kind)
+        hosted::misuse(std::string(kinds[kind].name) + "->" + method + " through " + hosted::nameOf(self) +
+                       ", which is not that interface");
+    return static_cast<T *>(twinOf(kind));
+}
+
+Interface *twinOfRecord(Interface *record)
+{
+    auto found = loaded.kindOfRecord.find(record);
+    return found == loaded.kindOfRecord.end() ? record : twinOf(found->second);
+}
+
+} // namespace
+
+/* The methods: each takes its interface first, as the platform's calling convention passes it. A method
+ * with a variadic tail gets it as the array the caller left on its stack (linear varargs). */
+extern "C"
+{
+    ULONG mivora_Exec_Obtain(Interface *self)
+    {
+        Call call(Entry::Obtain, {hosted::object(twinOfRecord(self))});
+        return (ULONG)call.returns((LONG)++self->Data.RefCount);
+    }
+    ULONG mivora_Exec_Release(Interface *self)
+    {
+        Call call(Entry::Release, {hosted::object(twinOfRecord(self))});
+        if (self->Data.RefCount)
+            --self->Data.RefCount;
+        return (ULONG)call.returns((LONG)self->Data.RefCount);
+    }
+    struct Library *mivora_Exec_OpenLibrary(Interface *self, CONST_STRPTR name, ULONG version)
+    {
+        return through<ExecIFace>(self, ExecKind, "OpenLibrary")->OpenLibrary(name, version);
+    }
+    void mivora_Exec_CloseLibrary(Interface *self, struct Library *library)
+    {
+        through<ExecIFace>(self, ExecKind, "CloseLibrary")->CloseLibrary(library);
+    }
+    struct Interface *mivora_Exec_GetInterface(Interface *self, struct Library *library, CONST_STRPTR name,
+                                               ULONG version, const struct TagItem *tags)
+    {
+        return recordOf(
+            through<ExecIFace>(self, ExecKind, "GetInterface")->GetInterface(library, name, version, tags));
+    }
+    void mivora_Exec_DropInterface(Interface *self, struct Interface *interface)
+    {
+        through<ExecIFace>(self, ExecKind, "DropInterface")->DropInterface(twinOfRecord(interface));
+    }
+    APTR mivora_Exec_AllocSysObject(Interface *self, ULONG type, const struct TagItem *tags)
+    {
+        return through<ExecIFace>(self, ExecKind, "AllocSysObject")->AllocSysObject(type, tags);
+    }
+    void mivora_Exec_FreeSysObject(Interface *self, ULONG type, APTR object)
+    {
+        through<ExecIFace>(self, ExecKind, "FreeSysObject")->FreeSysObject(type, object);
+    }
+    APTR mivora_Exec_AllocVecTagList(Interface *self, ULONG size, const struct TagItem *tags)
+    {
+        return through<ExecIFace>(self, ExecKind, "AllocVecTags")->AllocVecTagList(size, tags);
+    }
+    void mivora_Exec_FreeVec(Interface *self, APTR block)
+    {
+        through<ExecIFace>(self, ExecKind, "FreeVec")->FreeVec(block);
+    }
+    LONG mivora_Exec_OpenDevice(Interface *self, CONST_STRPTR name, ULONG unit, struct IORequest *request,
+                                ULONG flags)
+    {
+        return through<ExecIFace>(self, ExecKind, "OpenDevice")->OpenDevice(name, unit, request, flags);
+    }
+    void mivora_Exec_CloseDevice(Interface *self, struct IORequest *request)
+    {
+        through<ExecIFace>(self, ExecKind, "CloseDevice")->CloseDevice(request);
+    }
+    LONG mivora_Exec_DoIO(Interface *self, struct IORequest *request)
+    {
+        return through<ExecIFace>(self, ExecKind, "DoIO")->DoIO(request);
+    }
+
+    APTR mivora_DOS_AllocDosObject(Interface *self, ULONG type, const struct TagItem *tags)
+    {
+        return through<DOSIFace>(self, DOSKind, "AllocDosObject")->AllocDosObject(type, tags);
+    }
+    void mivora_DOS_FreeDosObject(Interface *self, ULONG type, APTR object)
+    {
+        through<DOSIFace>(self, DOSKind, "FreeDosObject")->FreeDosObject(type, object);
+    }
+    struct RDArgs *mivora_DOS_ReadArgs(Interface *self, CONST_STRPTR templ, LONG *array,
+                                       struct RDArgs *rdargs)
+    {
+        return through<DOSIFace>(self, DOSKind, "ReadArgs")->ReadArgs(templ, array, rdargs);
+    }
+    void mivora_DOS_FreeArgs(Interface *self, struct RDArgs *rdargs)
+    {
+        through<DOSIFace>(self, DOSKind, "FreeArgs")->FreeArgs(rdargs);
+    }
+    STRPTR mivora_DOS_PathPart(Interface *self, CONST_STRPTR path)
+    {
+        return through<DOSIFace>(self, DOSKind, "PathPart")->PathPart(path);
+    }
+    LONG mivora_DOS_IoErr(Interface *self)
+    {
+        return through<DOSIFace>(self, DOSKind, "IoErr")->IoErr();
+    }
+    LONG mivora_DOS_VPrintf(Interface *self, CONST_STRPTR format, CONST_APTR arguments)
+    {
+        return through<DOSIFace>(self, DOSKind, "VPrintf")->VPrintf(format, arguments);
+    }
+    LONG mivora_DOS_PrintfStream(Interface *self, CONST_STRPTR format, CONST_APTR arguments)
+    {
+        return through<DOSIFace>(self, DOSKind, "Printf")->PrintfStream(format, arguments);
+    }
+
+    struct Screen *mivora_Intuition_LockPubScreen(Interface *self, CONST_STRPTR name)
+    {
+        return through<IntuitionIFace>(self, IntuitionKind, "LockPubScreen")->LockPubScreen(name);
+    }
+    void mivora_Intuition_UnlockPubScreen(Interface *self, CONST_STRPTR name, struct Screen *screen)
+    {
+        through<IntuitionIFace>(self, IntuitionKind, "UnlockPubScreen")->UnlockPubScreen(name, screen);
+    }
+
+    BOOL mivora_Workbench_WorkbenchControlA(Interface *self, CONST_STRPTR name, const struct TagItem *tags)
+    {
+        return through<WorkbenchIFace>(self, WorkbenchKind, "WorkbenchControl")
+            ->WorkbenchControlA(name, tags);
+    }
+    BOOL mivora_Workbench_ChangeWorkbenchSelectionA(Interface *self, CONST_STRPTR name, struct Hook *hook,
+                                                    const struct TagItem *tags)
+    {
+        return through<WorkbenchIFace>(self, WorkbenchKind, "ChangeWorkbenchSelection")
+            ->ChangeWorkbenchSelectionA(name, hook, tags);
+    }
+
+    /* newlib.library's C library: called through its slots with the C arguments alone. */
+    int mivora_newlib_puts(const char *text)
+    {
+        return newlib_puts(text);
+    }
+    void *mivora_newlib_memcpy(void *to, const void *from, size_t length)
+    {
+        return memcpy(to, from, length);
+    }
+    size_t mivora_newlib_strlen(const char *text)
+    {
+        return strlen(text);
+    }
+
+    /* newlib's start-up, as crtbegin.o's _start hands over to it: it opens dos.library for the
+     * program (IDOS and DOSBase), runs the constructors, main and the destructors, closes dos.library
+     * and returns main's result as the return code. */
+    int mivora_newlib_startup(ULONG version, CONST_STRPTR arguments, ULONG length, struct Library **dosBase,
+                              struct Interface **dos, const void *main, ULONG window, ULONG unixPaths,
+                              ULONG flags, const ULONG *constructors, const ULONG *destructors);
+
+    [[noreturn]] void mivora_slot_stopped(ULONG slot);
+}
+
+namespace
+{
+
+/* The machine's methods, each over the stop in its slot. */
+struct Method
+{
+    Kind kind;
+    ULONG offset;
+    const void *code;
+};
+
+const Method methods[] = {
+#define SLOT(interface, method, offset)                                                                      \
+    {interface##Kind, offset, (const void *)mivora_##interface##_##method},
+#define NEWLIB_SLOT(function, offset) {NewlibKind, offset, (const void *)mivora_newlib_##function},
+#include "sdk_layout.def"
+    {NewlibKind, newlibStartupSlot, (const void *)mivora_newlib_startup},
+};
+
+void put32(unsigned char *at, uint32_t value)
+{
+    memcpy(at, &value, 4); /* the machine is big-endian, as the platform */
+}
+
+Interface *recordOf(Interface *twin)
+{
+    if (!twin)
+        return nullptr;
+    for (int kind = 0; kind < KindCount; ++kind)
+    {
+        if (twinOf((Kind)kind) != twin)
+            continue;
+        if (loaded.records[kind])
+            return loaded.records[kind];
+        unsigned char *record = take(kinds[kind].size);
+        if (!record)
+        {
+            hosted::machineFault("the loader has no room left for the program's interfaces");
+            return nullptr;
+        }
+        memset(record, 0, kinds[kind].size);
+        Interface *made = (Interface *)record;
+        made->Data = twin->Data;
+        made->Data.Link.ln_Name = (STRPTR) "main";
+        made->Data.Version = 1;
+        made->Data.PositiveSize = kinds[kind].size;
+        for (ULONG offset = interfaceHead; offset < kinds[kind].size; offset += 4)
+            put32(record + offset,
+                  (uint32_t)(uintptr_t)(mivora_stop_slots +
+                                        8 * (kind * slotsPerKind + (offset - interfaceHead) / 4)));
+        for (const Method &method : methods)
+            if (method.kind == kind)
+                put32(record + method.offset, (uint32_t)(uintptr_t)method.code);
+        loaded.records[kind] = made;
+        loaded.kindOfRecord[made] = (Kind)kind;
+        return made;
+    }
+    return twin;
+}
+
+/* A library only a program file's start-up opens: its record in the loader's memory. */
+struct Library *libraryRecord(const char *name, UWORD version, UWORD revision)
+{
+    auto *library = (struct Library *)take(sizeof(struct Library));
+    char *copy = (char *)take(strlen(name) + 1);
+    if (!library || !copy)
+        return nullptr;
+    memset(library, 0, sizeof *library);
+    strcpy(copy, name);
+    library->lib_Node.ln_Name = copy;
+    library->lib_Version = version;
+    library->lib_Revision = revision;
+    return library;
+}
+
+/* The words of a constructor or destructor list: a count or marker first, then the functions up to a
+ * zero. */
+std::vector<const void *> functionList(const ULONG *list)
+{
+    std::vector<const void *> functions;
+    for (size_t i = 1; list && list[i] && i < 4096; ++i)
+        if (list[i] != 0xFFFFFFFFu)
+            functions.push_back((const void *)(uintptr_t)list[i]);
+    return functions;
+}
+
+const hosted::BuildStartup &loaderStartup();
+
+} // namespace
+
+extern "C" int mivora_newlib_startup(ULONG, CONST_STRPTR, ULONG, struct Library **dosBase,
+                                     struct Interface **dos, const void *main, ULONG, ULONG, ULONG,
+                                     const ULONG *constructors, const ULONG *destructors)
+{
+    struct Library *base = IExec->OpenLibrary("dos.library", 50);
+    struct Interface *interface = base ? IExec->GetInterface(base, "main", 1, nullptr) : nullptr;
+    if (!interface)
+    {
+        IExec->CloseLibrary(base);
+        return RETURN_FAIL;
+    }
+    if (dosBase)
+        *dosBase = base;
+    if (dos)
+        *dos = recordOf(interface);
+    const std::vector<const void *> before = functionList(constructors), after = functionList(destructors);
+    for (size_t i = before.size(); i-- > 0;)
+        mivora_call_program(before[i], loaded.smallData, 0, 0, 0);
+    hosted::enterMain(loaderStartup());
+    const int result =
+        mivora_call_program(main, loaded.smallData, loaded.argc, (long)(uintptr_t)loaded.argv, 0);
+    hosted::leaveMain(result);
+    for (const void *function : after)
+        mivora_call_program(function, loaded.smallData, 0, 0, 0);
+    IExec->DropInterface(interface);
+    IExec->CloseLibrary(base);
+    return result;
+}
+
+extern "C" void mivora_slot_stopped(ULONG stop)
+{
+    char line[160];
+    snprintf(line, sizeof line, "the program called %s slot 0x%x, which the machine does not provide",
+             kinds[stop / slotsPerKind].name, (unsigned)(interfaceHead + 4 * (stop % slotsPerKind)));
+    hosted::traceState(std::string("stop: ") + line);
+    hosted::machineFault(line);
+    hosted::abandonProgram();
+}
+
+/* r3 is the stop's number; the program's own r3 (the interface) is not needed any more. A method with a
+ * variadic tail finds it at 8 above the caller's stack pointer, which is still r1 on entry. */
+asm(R"(
+    .text
+    .globl mivora_stop_slots
+    .type mivora_stop_slots, @function
+mivora_stop_slots:
+    .set stop, 0
+    .rept 6 * 1027
+    li 3, stop
+    b mivora_slot_stopped
+    .set stop, stop + 1
+    .endr
+    .size mivora_stop_slots, . - mivora_stop_slots
+
+    .macro linear name, register, target
+    .globl \name
+    .type \name, @function
+\name:
+    addi \register, 1, 8
+    b \target
+    .size \name, . - \name
+    .endm
+    linear mivora_Exec_AllocSysObjectTags, 5, mivora_Exec_AllocSysObject
+    linear mivora_Exec_AllocVecTags, 5, mivora_Exec_AllocVecTagList
+    linear mivora_DOS_Printf, 5, mivora_DOS_PrintfStream
+    linear mivora_Workbench_WorkbenchControl, 5, mivora_Workbench_WorkbenchControlA
+    linear mivora_Workbench_ChangeWorkbenchSelection, 6, mivora_Workbench_ChangeWorkbenchSelectionA
+
+    # mivora_call_program(function, smallData, a, b, c): function(a, b, c) with r13 the program's
+    # small-data base, as its own code set it, and the machine's r13 kept.
+    .globl mivora_call_program
+    .type mivora_call_program, @function
+mivora_call_program:
+    stwu 1, -32(1)
+    mflr 0
+    stw 0, 36(1)
+    stw 13, 12(1)
+    mr 13, 4
+    mtctr 3
+    mr 3, 5
+    mr 4, 6
+    mr 5, 7
+    bctrl
+    lwz 13, 12(1)
+    lwz 0, 36(1)
+    mtlr 0
+    addi 1, 1, 32
+    blr
+    .size mivora_call_program, . - mivora_call_program
+)");
+static_assert(slotsPerKind == 1027, "the stop table above has 1027 stops for each kind of interface");
+
+namespace
+{
+
+bool openLoader(std::string &error)
+{
+    const size_t page = hosted::memoryPageSize();
+    const size_t imageSize = (loaded.image.span + page - 1) / page * page;
+    const size_t recordsSize = 256u << 10;
+    loaded.space = (unsigned char *)hosted::mapProgramSpace(imageSize + recordsSize, error);
+    if (!loaded.space)
+        return false;
+    if (!hosted::placeElfImage(loaded.image, loaded.space, error))
+        return false;
+    loaded.next = loaded.space + imageSize;
+    loaded.end = loaded.next + recordsSize;
+    if (!hosted::symbolAddress(loaded.image, "_SDA_BASE_", loaded.smallData))
+        loaded.smallData = 0;
+
+    amigaos4ProvideHandles();
+    loaded.utility = libraryRecord("utility.library", 54, 2);
+    loaded.newlib = libraryRecord("newlib.library", 53, 30);
+    loaded.execBase = take(execBaseSize);
+    char *line = (char *)take(loaded.commandLine.size() + 1);
+    Interface *exec = recordOf(&amigaos4ExecInterface);
+    if (!loaded.utility || !loaded.newlib || !loaded.execBase || !line || !exec)
+        return error = "the loader has no room for the program's records", false;
+    hosted::provideLibrary(hosted::UtilityLibraryIndex, loaded.utility);
+    hosted::provideLibrary(hosted::NewlibLibraryIndex, loaded.newlib);
+    memset(loaded.execBase, 0, execBaseSize);
+    memcpy(loaded.execBase, hosted::library(hosted::ExecLibraryIndex), sizeof(struct Library));
+    put32(loaded.execBase + execBaseMainInterface, (uint32_t)(uintptr_t)exec);
+    memcpy(line, loaded.commandLine.c_str(), loaded.commandLine.size() + 1);
+    loaded.commandText = line;
+    return true;
+}
+
+void closeLoader()
+{
+    for (Interface *&record : loaded.records)
+        record = nullptr;
+    loaded.kindOfRecord.clear();
+}
+
+const hosted::BuildStartup startupOfFile = {"AmigaOS 4", openLoader, closeLoader, true};
+
+const hosted::BuildStartup &loaderStartup()
+{
+    return startupOfFile;
+}
+
+/* The program's entry, _start(argstring, length, SysBase), called on the process's stack. */
+int runProgramFile(int argc, char **argv)
+{
+    loaded.argc = argc;
+    loaded.argv = argv;
+    typedef int (*Entry)(const char *, ULONG, void *);
+    const Entry start = (Entry)(uintptr_t)hosted::placedAddress(loaded.image, loaded.image.entry);
+    return start(loaded.commandText, (ULONG)loaded.commandLine.size(), loaded.execBase);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2)
+    {
+        fprintf(stderr, "usage: %s EXECUTABLE [WORDS...]\n", argv[0]);
+        return RETURN_FAIL;
+    }
+    std::string error;
+    if (!hosted::readElfImage(argv[1], 2, loaded.image, error))
+    {
+        fprintf(stderr, "Mivora: %s\n", error.c_str());
+        return RETURN_FAIL;
+    }
+    loaded.commandLine = hosted::commandLineOf(std::vector<std::string>(argv + 2, argv + argc));
+    const int result = hosted::startProcess(startupOfFile, runProgramFile, argc - 1, argv + 1);
+    hosted::unmapProgramSpace();
+    return result;
+}

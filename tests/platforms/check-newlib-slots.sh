@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Holds the newlib slots of platform/amigaos4/sdk_layout.def to newlib's own libc.a: each C library
+# function there is a stub that loads its slot's offset and jumps through newlib.library's interface.
+#   check-newlib-slots.sh OBJDUMP LIBC.A LAYOUT.DEF
+set -uo pipefail
+objdump=$1 libc=$2 layout=$3
+stubs=$("$objdump" -d "$libc") || { echo "FAILED: cannot read $libc"; exit 1; }
+failures=0 checked=0
+while read -r function offset; do
+    found=$(awk -v f="<$function>:" '$2 == f { getline; sub(/.*li +r12,/, ""); print; exit }' <<<"$stubs")
+    checked=$((checked + 1))
+    if [ "$found" != "$offset" ]; then
+        echo "FAILED: newlib's $function is the slot at ${found:-nothing}, not $offset"
+        failures=$((failures + 1))
+    fi
+done < <(sed -n 's/^NEWLIB_SLOT(\([a-z_]*\), \([0-9]*\))$/\1 \2/p' "$layout")
+[ "$checked" -gt 0 ] || { echo "FAILED: no NEWLIB_SLOT in $layout"; exit 1; }
+[ "$failures" -eq 0 ] && echo "newlib: $checked slots where libc.a's stubs jump"
+exit $((failures > 0))
