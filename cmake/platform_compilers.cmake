@@ -81,6 +81,14 @@ function(mivora_platform_builds)
       add_test(NAME amigaos4_platform_executable
                COMMAND ${PROJECT_SOURCE_DIR}/tests/platforms/check-amigaos4-executable.sh ${tools} ${dir}/Mivora
                        ${dir}/link-trace.txt)
+      # The SDK held to the layout the loader and our headers use: its records, interfaces and newlib slots.
+      string(REGEX REPLACE "g\\+\\+$" "gcc" c_compiler ${MIVORA_CXX_amigaos4})
+      add_test(NAME amigaos4_platform_layout
+               COMMAND ${c_compiler} ${MIVORA_CXX_FLAGS_amigaos4} -fsyntax-only
+                       ${PROJECT_SOURCE_DIR}/tests/platforms/amigaos4-layout-probe.c)
+      add_test(NAME amigaos4_platform_newlib_slots
+               COMMAND ${PROJECT_SOURCE_DIR}/tests/platforms/check-newlib-slots.sh ${tools}objdump
+                       ${dir}/link-trace.txt ${PROJECT_SOURCE_DIR}/platform/amigaos4/sdk_layout.def)
     endif()
   endif()
 
@@ -187,4 +195,10 @@ function(mivora_program_files)
            COMMAND ${PROJECT_SOURCE_DIR}/tests/executables/compare.sh amigaos4 ${executable}
                    "${CMAKE_CROSSCOMPILING_EMULATOR}" $<TARGET_FILE:mivora_amigaos4_loader> $<TARGET_FILE:mivora_amigaos4>)
   set_tests_properties(amigaos4_executable PROPERTIES TIMEOUT 600)
+  find_package(Python3 COMPONENTS Interpreter QUIET)
+  if(Python3_Interpreter_FOUND)
+    add_test(NAME amigaos4_bad_executables
+             COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/executables/bad_executables.py ${executable}
+                     "${CMAKE_CROSSCOMPILING_EMULATOR}" $<TARGET_FILE:mivora_amigaos4_loader>)
+  endif()
 endfunction()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, only when some are missing: demo, all (every
-# configuration and test), release, bench.
+# configuration and test), release, bench, loader (the PowerPC machine that runs program files).
 set -euo pipefail
 
 common=(cmake g++ make)
@@ -12,9 +12,10 @@ all) packages=("${common[@]}" python3 googletest clang-14 clang-format libclang-
     xserver-xorg-core xserver-xorg-video-dummy # a real Xorg for the X11 checks
     jlha-utils lhasa) ;; # the release archives: a packer, and another reader to check them
 release) packages=("${common[@]}" jlha-utils) ;;
+loader) packages=("${common[@]}" g++-12-powerpc-linux-gnu qemu-user) ;;
 bench) packages=("${common[@]}" libxcb1-dev libxcb-xtest0-dev libx11-dev libxtst-dev xvfb xauth xfonts-base xdotool) ;;
 *)
-    echo "usage: $0 [demo|all|release|bench]" >&2
+    echo "usage: $0 [demo|all|release|bench|loader]" >&2
     exit 2
     ;;
 esac

@@ -23,6 +23,7 @@
 #include "startup/startup.h"
 
 #include <map>
+#include <signal.h>
 #include <stddef.h>
 #include <string.h>
 
@@ -535,11 +536,14 @@ bool openLoader(std::string &error)
     return true;
 }
 
+void watchProgram(bool on);
+
 void closeLoader()
 {
     for (Interface *&record : loaded.records)
         record = nullptr;
     loaded.kindOfRecord.clear();
+    watchProgram(false);
 }
 
 const hosted::BuildStartup startupOfFile = {"AmigaOS 4", openLoader, closeLoader, true};
@@ -549,6 +553,40 @@ const hosted::BuildStartup &loaderStartup()
     return startupOfFile;
 }
 
+/* A program that touches memory it was not given (a write into its code, a wild pointer) is stopped
+ * there, as the platform's memory protection would, and the run ends with one line and 20. */
+char faultStack[64 << 10];
+
+void programFault(int, siginfo_t *info, void *)
+{
+    char line[160];
+    snprintf(line, sizeof line, "the program touched 0x%lx, which is outside the memory it was given",
+             (unsigned long)(uintptr_t)info->si_addr);
+    hosted::traceState(std::string("stop: ") + line);
+    hosted::machineFault(line);
+    hosted::abandonProgram();
+}
+
+void watchProgram(bool on)
+{
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    if (on)
+    {
+        stack_t stack;
+        memset(&stack, 0, sizeof stack);
+        stack.ss_sp = faultStack;
+        stack.ss_size = sizeof faultStack;
+        sigaltstack(&stack, nullptr);
+        action.sa_sigaction = programFault;
+        action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+    }
+    else
+        action.sa_handler = SIG_DFL;
+    sigaction(SIGSEGV, &action, nullptr);
+    sigaction(SIGBUS, &action, nullptr);
+}
+
 /* The program's entry, _start(argstring, length, SysBase), called on the process's stack. */
 int runProgramFile(int argc, char **argv)
 {
@@ -556,7 +594,10 @@ int runProgramFile(int argc, char **argv)
     loaded.argv = argv;
     typedef int (*Entry)(const char *, ULONG, void *);
     const Entry start = (Entry)(uintptr_t)hosted::placedAddress(loaded.image, loaded.image.entry);
-    return start(loaded.commandText, (ULONG)loaded.commandLine.size(), loaded.execBase);
+    watchProgram(true);
+    const int result = start(loaded.commandText, (ULONG)loaded.commandLine.size(), loaded.execBase);
+    watchProgram(false);
+    return result;
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Holds the newlib slots of platform/amigaos4/sdk_layout.def to newlib's own libc.a: each C library
 # function there is a stub that loads its slot's offset and jumps through newlib.library's interface.
-#   check-newlib-slots.sh OBJDUMP LIBC.A LAYOUT.DEF
+#   check-newlib-slots.sh OBJDUMP LINK-TRACE LAYOUT.DEF
+# LINK-TRACE is the linker's --trace of the program's link, which names the libc.a it took.
 set -uo pipefail
-objdump=$1 libc=$2 layout=$3
+objdump=$1 trace=$2 layout=$3
+libc=$(grep -o '^(/[^)]*/libc\.a)' "$trace" | head -1 | tr -d '()')
+[ -n "$libc" ] || { echo "FAILED: the link in $trace took no libc.a"; exit 1; }
 stubs=$("$objdump" -d "$libc") || { echo "FAILED: cannot read $libc"; exit 1; }
 failures=0 checked=0
 while read -r function offset; do

@@ -1,0 +1,138 @@
+#!/usr/bin/env python3
+"""Files the loader must refuse, made from a real executable by breaking one thing each, and a program
+that touches memory it was not given: each run ends with return code 20 and one line on standard error
+that says what is wrong, and a refused file runs nothing and leaves no trace behind.
+    bad_executables.py EXECUTABLE EMULATOR LOADER    (EMULATOR: its words joined by ';')"""
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+
+
+def sections(data):
+    shoff, = struct.unpack_from(">I", data, 32)
+    count, = struct.unpack_from(">H", data, 48)
+    names_index, = struct.unpack_from(">H", data, 50)
+    headers = []
+    for i in range(count):
+        name, kind, flags, address, offset, size, link, info, align, entsize = struct.unpack_from(
+            ">IIIIIIIIII", data, shoff + 40 * i)
+        headers.append(dict(index=i, name=name, type=kind, flags=flags, address=address, offset=offset,
+                            size=size, link=link, info=info, at=shoff + 40 * i))
+    names = headers[names_index]
+    for h in headers:
+        start = names["offset"] + h["name"]
+        h["name"] = data[start:data.index(b"\0", start)].decode()
+    return headers
+
+
+def section(data, name):
+    return next(h for h in sections(data) if h["name"] == name)
+
+
+def patched(data, offset, fmt, value):
+    out = bytearray(data)
+    struct.pack_into(fmt, out, offset, value)
+    return bytes(out)
+
+
+def symbol_address(data, name):
+    symtab = next(h for h in sections(data) if h["type"] == 2)
+    strtab = sections(data)[symtab["link"]]
+    for at in range(symtab["offset"], symtab["offset"] + symtab["size"], 16):
+        name_at, value = struct.unpack_from(">II", data, at)
+        start = strtab["offset"] + name_at
+        if data[start:data.index(b"\0", start)].decode() == name:
+            return value
+    raise KeyError(name)
+
+
+def cases(data):
+    """(name, file bytes, what the line must say)"""
+    text, rela = section(data, ".text"), section(data, ".rela.text")
+    first = rela["offset"]
+    yield "empty", b"", "is not an ELF file"
+    yield "not ELF", b"#!/bin/sh\necho hello\n" + bytes(64), "is not an ELF file"
+    yield "64-bit", patched(data, 4, "B", 2), "is not a 32-bit ELF file"
+    yield "little-endian", patched(data, 5, "B", 1), "is little-endian"
+    yield "another machine", patched(data, 18, ">H", 3), "is for another machine (ELF machine 3)"
+    yield "relocatable", patched(data, 16, ">H", 1), "is of ELF type 1, not an executable"
+    yield "entry outside the code", patched(data, 24, ">I", section(data, ".sdata")["address"]), \
+        "lies outside its code"
+    yield "section larger than the file", patched(data, text["at"] + 20, ">I", len(data)), \
+        "section 1 lies outside the file"
+    yield "section headers outside", patched(data, 32, ">I", len(data) - 8), "section headers lie outside"
+    yield "relocation outside its section", patched(data, first, ">I", text["address"] + text["size"] + 64), \
+        "lies outside .text"
+    info, = struct.unpack_from(">I", data, first + 4)
+    yield "unknown relocation", patched(data, first + 4, ">I", (info & ~0xFF) | 0x55), \
+        "relocation type 85, which the loader does not know"
+    yield "relocation of a missing symbol", patched(data, first + 4, ">I", (0xFFFF << 8) | (info & 0xFF)), \
+        "which the file does not have"
+    yield "relocating a section not loaded", patched(data, rela["at"] + 28, ">I", section(data, ".comment")["index"]), \
+        "which is not one the program loads"
+    # Cut at every boundary of the file's layout: each header, each section's start and end.
+    cuts = {52, struct.unpack_from(">I", data, 32)[0]}
+    for h in sections(data):
+        if h["type"] not in (0, 8):
+            cuts.update((h["offset"], h["offset"] + h["size"]))
+    for cut in sorted(c for c in cuts if 0 < c < len(data)):
+        yield f"cut at {cut}", data[:cut], ("is not an ELF file" if cut < 52 else "outside the file")
+
+
+def touching(data):
+    """The program with its main's first instructions replaced by a store to address 0."""
+    main = symbol_address(data, "main")
+    text = section(data, ".text")
+    at = text["offset"] + main - text["address"]
+    out = bytearray(data)
+    struct.pack_into(">II", out, at, 0x39200000, 0x91290000)  # li r9,0; stw r9,0(r9)
+    return bytes(out)
+
+
+def main():
+    executable, emulator, loader = sys.argv[1:4]
+    emulate = [word for word in emulator.split(";") if word]
+    data = open(executable, "rb").read()
+    passed = failed = 0
+    with tempfile.TemporaryDirectory() as work:
+        def run(name, content, words):
+            path = os.path.join(work, "program")
+            with open(path, "wb") as f:
+                f.write(content)
+            trace = os.path.join(work, "trace")
+            if os.path.exists(trace):
+                os.remove(trace)
+            env = dict(os.environ, MIVORA_TRACE=trace, MIVORA_MACHINE="")
+            got = subprocess.run(emulate + [loader, path] + words, env=env, capture_output=True, timeout=60,
+                                 stdin=subprocess.DEVNULL)
+            return got, os.path.exists(trace)
+
+        def check(name, ok, why):
+            nonlocal passed, failed
+            if ok:
+                passed += 1
+            else:
+                failed += 1
+                print(f"FAILED: {name}: {why}")
+
+        for name, content, says in cases(data):
+            got, traced = run(name, content, ["X=1", "CLICK"])
+            lines = got.stderr.decode(errors="replace").splitlines()
+            check(name, got.returncode == 20 and len(lines) == 1 and lines[0].startswith("Mivora: ") and
+                  says in lines[0] and not got.stdout and not traced,
+                  f"return code {got.returncode}, standard error {lines}, console {got.stdout!r}, "
+                  f"trace {'written' if traced else 'none'}")
+        got, traced = run("touching", touching(data), ["CLICK"])
+        lines = got.stderr.decode(errors="replace").splitlines()
+        check("a program that touches address 0",
+              got.returncode == 20 and lines and
+              lines[0] == "Mivora: the program touched 0x0, which is outside the memory it was given",
+              f"return code {got.returncode}, standard error {lines[:3]}")
+    print(f"bad-executables: {passed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
