@@ -14,7 +14,7 @@
 #include <stdio.h>
 
 #include "libraries/exec.h"
-#include "loader/elf_image.h"
+#include "loader/program_file.h"
 #include "machine/call.h"
 #include "machine/memory.h"
 #include "machine/records.h"
@@ -23,7 +23,6 @@
 #include "startup/startup.h"
 
 #include <map>
-#include <signal.h>
 #include <stddef.h>
 #include <string.h>
 
@@ -110,30 +109,17 @@ Interface *twinOf(Kind kind)
     }
 }
 
+/* What the platform gives this program, in the loader's memory after its image. */
 struct Loaded
 {
-    hosted::ElfImage image;
-    std::string commandLine;
-    const char *commandText = nullptr; /* the command line, where the program can read it */
-    unsigned char *space = nullptr, *next = nullptr, *end = nullptr;
     struct Library *utility = nullptr, *newlib = nullptr;
     unsigned char *execBase = nullptr;
     Interface *records[KindCount] = {};
     std::map<const void *, Kind> kindOfRecord;
-    int argc = 0;
-    char **argv = nullptr;
     uint32_t smallData = 0;
 } loaded;
 
-unsigned char *take(size_t size)
-{
-    size = (size + 15) & ~(size_t)15;
-    if ((size_t)(loaded.end - loaded.next) < size)
-        return nullptr;
-    unsigned char *block = loaded.next;
-    loaded.next += size;
-    return block;
-}
+hosted::ProgramFile &file = hosted::programFile;
 
 } // namespace
 
@@ -352,13 +338,12 @@ Interface *recordOf(Interface *twin)
             continue;
         if (loaded.records[kind])
             return loaded.records[kind];
-        unsigned char *record = take(kinds[kind].size);
+        unsigned char *record = hosted::takeProgramMemory(kinds[kind].size);
         if (!record)
         {
             hosted::machineFault("the loader has no room left for the program's interfaces");
             return nullptr;
         }
-        memset(record, 0, kinds[kind].size);
         Interface *made = (Interface *)record;
         made->Data = twin->Data;
         made->Data.Link.ln_Name = (STRPTR) "main";
@@ -381,11 +366,10 @@ Interface *recordOf(Interface *twin)
 /* A library only a program file's start-up opens: its record in the loader's memory. */
 struct Library *libraryRecord(const char *name, UWORD version, UWORD revision)
 {
-    auto *library = (struct Library *)take(sizeof(struct Library));
-    char *copy = (char *)take(strlen(name) + 1);
+    auto *library = (struct Library *)hosted::takeProgramMemory(sizeof(struct Library));
+    char *copy = (char *)hosted::takeProgramMemory(strlen(name) + 1);
     if (!library || !copy)
         return nullptr;
-    memset(library, 0, sizeof *library);
     strcpy(copy, name);
     library->lib_Node.ln_Name = copy;
     library->lib_Version = version;
@@ -427,8 +411,7 @@ extern "C" int mivora_newlib_startup(ULONG, CONST_STRPTR, ULONG, struct Library 
     for (size_t i = before.size(); i-- > 0;)
         mivora_call_program(before[i], loaded.smallData, 0, 0, 0);
     hosted::enterMain(loaderStartup());
-    const int result =
-        mivora_call_program(main, loaded.smallData, loaded.argc, (long)(uintptr_t)loaded.argv, 0);
+    const int result = mivora_call_program(main, loaded.smallData, file.argc, (long)(uintptr_t)file.argv, 0);
     hosted::leaveMain(result);
     for (const void *function : after)
         mivora_call_program(function, loaded.smallData, 0, 0, 0);
@@ -442,9 +425,7 @@ extern "C" void mivora_slot_stopped(ULONG stop)
     char line[160];
     snprintf(line, sizeof line, "the program called %s slot 0x%x, which the machine does not provide",
              kinds[stop / slotsPerKind].name, (unsigned)(interfaceHead + 4 * (stop % slotsPerKind)));
-    hosted::traceState(std::string("stop: ") + line);
-    hosted::machineFault(line);
-    hosted::abandonProgram();
+    hosted::stopProgram(line);
 }
 
 /* r3 is the stop's number; the program's own r3 (the interface) is not needed any more. A method with a
@@ -505,45 +486,31 @@ namespace
 
 bool openLoader(std::string &error)
 {
-    const size_t page = hosted::memoryPageSize();
-    const size_t imageSize = (loaded.image.span + page - 1) / page * page;
-    const size_t recordsSize = 256u << 10;
-    loaded.space = (unsigned char *)hosted::mapProgramSpace(imageSize + recordsSize, error);
-    if (!loaded.space)
+    if (!hosted::placeProgramFile(256u << 10, error))
         return false;
-    if (!hosted::placeElfImage(loaded.image, loaded.space, error))
-        return false;
-    loaded.next = loaded.space + imageSize;
-    loaded.end = loaded.next + recordsSize;
-    if (!hosted::symbolAddress(loaded.image, "_SDA_BASE_", loaded.smallData))
+    if (!hosted::symbolAddress(file.image, "_SDA_BASE_", loaded.smallData))
         loaded.smallData = 0;
 
     amigaos4ProvideHandles();
     loaded.utility = libraryRecord("utility.library", 54, 2);
     loaded.newlib = libraryRecord("newlib.library", 53, 30);
-    loaded.execBase = take(execBaseSize);
-    char *line = (char *)take(loaded.commandLine.size() + 1);
+    loaded.execBase = hosted::takeProgramMemory(execBaseSize);
     Interface *exec = recordOf(&amigaos4ExecInterface);
-    if (!loaded.utility || !loaded.newlib || !loaded.execBase || !line || !exec)
+    if (!loaded.utility || !loaded.newlib || !loaded.execBase || !exec)
         return error = "the loader has no room for the program's records", false;
     hosted::provideLibrary(hosted::UtilityLibraryIndex, loaded.utility);
     hosted::provideLibrary(hosted::NewlibLibraryIndex, loaded.newlib);
-    memset(loaded.execBase, 0, execBaseSize);
     memcpy(loaded.execBase, hosted::library(hosted::ExecLibraryIndex), sizeof(struct Library));
     put32(loaded.execBase + execBaseMainInterface, (uint32_t)(uintptr_t)exec);
-    memcpy(line, loaded.commandLine.c_str(), loaded.commandLine.size() + 1);
-    loaded.commandText = line;
     return true;
 }
-
-void watchProgram(bool on);
 
 void closeLoader()
 {
     for (Interface *&record : loaded.records)
         record = nullptr;
     loaded.kindOfRecord.clear();
-    watchProgram(false);
+    hosted::watchProgram(false);
 }
 
 const hosted::BuildStartup startupOfFile = {"AmigaOS 4", openLoader, closeLoader, true};
@@ -553,50 +520,16 @@ const hosted::BuildStartup &loaderStartup()
     return startupOfFile;
 }
 
-/* A program that touches memory it was not given (a write into its code, a wild pointer) is stopped
- * there, as the platform's memory protection would, and the run ends with one line and 20. */
-char faultStack[64 << 10];
-
-void programFault(int, siginfo_t *info, void *)
-{
-    char line[160];
-    snprintf(line, sizeof line, "the program touched 0x%lx, which is outside the memory it was given",
-             (unsigned long)(uintptr_t)info->si_addr);
-    hosted::traceState(std::string("stop: ") + line);
-    hosted::machineFault(line);
-    hosted::abandonProgram();
-}
-
-void watchProgram(bool on)
-{
-    struct sigaction action;
-    memset(&action, 0, sizeof action);
-    if (on)
-    {
-        stack_t stack;
-        memset(&stack, 0, sizeof stack);
-        stack.ss_sp = faultStack;
-        stack.ss_size = sizeof faultStack;
-        sigaltstack(&stack, nullptr);
-        action.sa_sigaction = programFault;
-        action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
-    }
-    else
-        action.sa_handler = SIG_DFL;
-    sigaction(SIGSEGV, &action, nullptr);
-    sigaction(SIGBUS, &action, nullptr);
-}
-
 /* The program's entry, _start(argstring, length, SysBase), called on the process's stack. */
-int runProgramFile(int argc, char **argv)
+int runExecutable(int argc, char **argv)
 {
-    loaded.argc = argc;
-    loaded.argv = argv;
+    file.argc = argc;
+    file.argv = argv;
     typedef int (*Entry)(const char *, ULONG, void *);
-    const Entry start = (Entry)(uintptr_t)hosted::placedAddress(loaded.image, loaded.image.entry);
-    watchProgram(true);
-    const int result = start(loaded.commandText, (ULONG)loaded.commandLine.size(), loaded.execBase);
-    watchProgram(false);
+    const Entry start = (Entry)(uintptr_t)hosted::placedAddress(file.image, file.image.entry);
+    hosted::watchProgram(true);
+    const int result = start(file.commandText, (ULONG)file.commandLine.size(), loaded.execBase);
+    hosted::watchProgram(false);
     return result;
 }
 
@@ -604,19 +537,5 @@ int runProgramFile(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    if (argc < 2)
-    {
-        fprintf(stderr, "usage: %s EXECUTABLE [WORDS...]\n", argv[0]);
-        return RETURN_FAIL;
-    }
-    std::string error;
-    if (!hosted::readElfImage(argv[1], 2, loaded.image, error))
-    {
-        fprintf(stderr, "Mivora: %s\n", error.c_str());
-        return RETURN_FAIL;
-    }
-    loaded.commandLine = hosted::commandLineOf(std::vector<std::string>(argv + 2, argv + argc));
-    const int result = hosted::startProcess(startupOfFile, runProgramFile, argc - 1, argv + 1);
-    hosted::unmapProgramSpace();
-    return result;
+    return hosted::runProgramFile(argc, argv, 2, startupOfFile, runExecutable);
 }
