@@ -42,6 +42,19 @@ if(MIVORA_CXX_amigaos4)
   endif()
 endif()
 
+# A MorphOS toolchain that only compiles has no linker and libraries: its build stops at the object.
+set(MIVORA_MORPHOS_LINKS OFF)
+if(MIVORA_CXX_morphos)
+  file(WRITE ${CMAKE_BINARY_DIR}/morphos-probe.cpp "int main() { return 0; }\n")
+  execute_process(COMMAND ${MIVORA_CXX_morphos} -o ${CMAKE_BINARY_DIR}/morphos-probe ${CMAKE_BINARY_DIR}/morphos-probe.cpp
+                  RESULT_VARIABLE morphos_cannot_link OUTPUT_QUIET ERROR_QUIET)
+  if(morphos_cannot_link)
+    message(STATUS "morphos: ppc-morphos-g++ cannot link: the MorphOS build stops at the object")
+  else()
+    set(MIVORA_MORPHOS_LINKS ON)
+  endif()
+endif()
+
 # The real builds (for the release too), and, with the test suites, their checks.
 function(mivora_platform_builds)
   if(NOT MIVORA_PLATFORM_COMPILERS)
@@ -93,17 +106,36 @@ function(mivora_platform_builds)
   endif()
 
   if(MIVORA_CXX_morphos)
-    # No MorphOS linker is at hand: the build goes as far as the object.
+    # The object, whose undefined symbols are what the platform provides; and, where the toolchain links,
+    # the executable a user installs.
     set(dir ${CMAKE_BINARY_DIR}/morphos-ppc)
+    set(outputs ${dir}/Mivora.o)
     add_custom_command(OUTPUT ${dir}/Mivora.o
                        COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
                        COMMAND ${MIVORA_CXX_morphos} ${MIVORA_CXX_FLAGS_morphos} -O2 ${warnings} -c -o ${dir}/Mivora.o ${source}
                        DEPENDS ${source} VERBATIM)
-    add_custom_target(mivora_morphos_ppc ALL DEPENDS ${dir}/Mivora.o)
+    if(MIVORA_MORPHOS_LINKS)
+      add_custom_command(OUTPUT ${dir}/Mivora
+                         COMMAND ${MIVORA_CXX_morphos} ${MIVORA_CXX_FLAGS_morphos} -O2 ${warnings} -o ${dir}/Mivora ${source}
+                         DEPENDS ${source} ${dir}/Mivora.o VERBATIM)
+      list(APPEND outputs ${dir}/Mivora)
+    endif()
+    add_custom_target(mivora_morphos_ppc ALL DEPENDS ${outputs})
     string(REGEX REPLACE "g\\+\\+$" "" tools ${MIVORA_CXX_morphos})
     if(MIVORA_TESTS)
       add_test(NAME morphos_platform_object
                COMMAND ${PROJECT_SOURCE_DIR}/tests/platforms/check-morphos-object.sh ${tools} ${dir}/Mivora.o)
+      if(MIVORA_MORPHOS_LINKS)
+        add_test(NAME morphos_platform_executable
+                 COMMAND ${PROJECT_SOURCE_DIR}/tests/platforms/check-morphos-executable.sh ${tools} ${dir}/Mivora)
+        execute_process(COMMAND ${MIVORA_CXX_morphos} -print-file-name=libc.a OUTPUT_VARIABLE ixemul_libc
+                        OUTPUT_STRIP_TRAILING_WHITESPACE)
+        get_filename_component(morphos_bin ${MIVORA_CXX_morphos} DIRECTORY)
+        get_filename_component(morphos_root ${morphos_bin} DIRECTORY)
+        add_test(NAME morphos_platform_vectors
+                 COMMAND ${PROJECT_SOURCE_DIR}/tests/platforms/check-morphos-vectors.sh ${morphos_root}/os-include/fd
+                         ${tools}objdump ${ixemul_libc} ${PROJECT_SOURCE_DIR}/platform/morphos/sdk_layout.def)
+      endif()
     endif()
   endif()
 endfunction()
@@ -159,6 +191,7 @@ endfunction()
 # CPU is theirs: `loader EXECUTABLE WORDS...`. The executable tested is the one given (the test command
 # gives the native build's, which the release packs), else one built here with the README's command.
 set(MIVORA_AMIGAOS4_EXECUTABLE "" CACHE FILEPATH "An AmigaOS 4 executable for the loader's tests")
+set(MIVORA_MORPHOS_EXECUTABLE "" CACHE FILEPATH "A MorphOS executable for the loader's tests")
 function(mivora_program_files)
   if(NOT CMAKE_SYSTEM_PROCESSOR STREQUAL powerpc)
     return()
@@ -171,6 +204,35 @@ function(mivora_program_files)
   target_link_options(mivora_amigaos4_loader PRIVATE ${MIVORA_RUNTIME_LINK})
   set_target_properties(mivora_amigaos4_loader PROPERTIES OUTPUT_NAME loader
                         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/amigaos4)
+
+  add_executable(mivora_morphos_loader platform/morphos/executable.cpp)
+  target_include_directories(mivora_morphos_loader PRIVATE ${MIVORA_SDK_morphos} platform/hosted)
+  target_compile_definitions(mivora_morphos_loader PRIVATE ${MIVORA_DEFINE_morphos})
+  target_compile_options(mivora_morphos_loader PRIVATE ${MIVORA_WARNINGS})
+  target_link_libraries(mivora_morphos_loader PRIVATE mivora_morphos_platform mivora_x11_loaded)
+  target_link_options(mivora_morphos_loader PRIVATE ${MIVORA_RUNTIME_LINK})
+  set_target_properties(mivora_morphos_loader PROPERTIES OUTPUT_NAME loader
+                        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/morphos)
+
+  set(morphos_executable "${MIVORA_MORPHOS_EXECUTABLE}")
+  if(NOT morphos_executable AND MIVORA_MORPHOS_LINKS)
+    set(dir ${CMAKE_BINARY_DIR}/morphos-ppc)
+    add_custom_command(OUTPUT ${dir}/Mivora
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+                       COMMAND ${MIVORA_CXX_morphos} -O2 -Wall -Wextra -Werror -o ${dir}/Mivora
+                               ${PROJECT_SOURCE_DIR}/src/Mivora.cpp
+                       DEPENDS ${PROJECT_SOURCE_DIR}/src/Mivora.cpp VERBATIM)
+    add_custom_target(mivora_morphos_file ALL DEPENDS ${dir}/Mivora)
+    set(morphos_executable ${dir}/Mivora)
+  endif()
+  if(MIVORA_TESTS AND morphos_executable)
+    add_test(NAME morphos_executable
+             COMMAND ${PROJECT_SOURCE_DIR}/tests/executables/compare.sh morphos ${morphos_executable}
+                     "${CMAKE_CROSSCOMPILING_EMULATOR}" $<TARGET_FILE:mivora_morphos_loader> $<TARGET_FILE:mivora_morphos>)
+    set_tests_properties(morphos_executable PROPERTIES TIMEOUT 600)
+  elseif(MIVORA_TESTS)
+    message(STATUS "morphos: no MorphOS executable (no ppc-morphos-g++ that links, none given): the loader runs none")
+  endif()
 
   set(executable "${MIVORA_AMIGAOS4_EXECUTABLE}")
   if(NOT executable AND MIVORA_CXX_amigaos4)

@@ -26,7 +26,7 @@ suite() { # name, build dir, cmake arguments...
     echo "== $name: test"
     local status=0
     (cd "$dir" && ctest -V --timeout 1200) >"$dir/ctest.log" 2>&1 || status=$?
-    grep -E "tests passed|tests failed|FAILED|fault sweep|-ppc: |-executable: |bad-executables: |newlib: |no platform compiler" "$dir/ctest.log" | sed 's/^[0-9]*: //' || true
+    grep -E "tests passed|tests failed|FAILED|fault sweep|-ppc: |-executable: |bad-executables: |newlib: |morphos-vectors: |no platform compiler" "$dir/ctest.log" | sed 's/^[0-9]*: //' || true
     if [ "$status" -ne 0 ]; then
         grep -B3 -A15 "Failure" "$dir/ctest.log" | head -80 >&2
         exit 1
@@ -51,6 +51,7 @@ suite native build
 # release packs.
 executable=()
 [ -f build/amigaos4-ppc/Mivora ] && executable=(-DMIVORA_AMIGAOS4_EXECUTABLE="$PWD/build/amigaos4-ppc/Mivora")
+[ -f build/morphos-ppc/Mivora ] && executable+=(-DMIVORA_MORPHOS_EXECUTABLE="$PWD/build/morphos-ppc/Mivora")
 suite powerpc build-ppc --toolchain cmake/powerpc-linux-gnu.cmake -DMIVORA_PLATFORM_COMPILERS=OFF "${executable[@]}"
 suite sanitize build-asan -DMIVORA_SANITIZE=ON -DMIVORA_PLATFORM_COMPILERS=OFF
 CC=clang-14 CXX=clang++-14 suite clang build-fuzz -DMIVORA_FUZZ=ON -DMIVORA_PLATFORM_COMPILERS=OFF

@@ -213,6 +213,13 @@ void LVO_UnlockPubScreen(struct IntuitionBase *base, CONST_STRPTR name, struct S
 }
 
 /* As the program's <stdio.h> declares it. */
+/* ixemul's puts, which a program built by the platform's compiler calls for a printf of a plain line. */
+extern "C" int ixemul_puts(const char *text)
+{
+    Call call(Entry::puts, {hosted::text(text)});
+    return call.returns((LONG)hosted::clibPuts(text, call));
+}
+
 extern "C" int ixemul_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 extern "C" int ixemul_printf(const char *format, ...)

@@ -9,6 +9,12 @@
 #                    platform's would open for a program that does not define its library handles
 #                    (intuition.library and workbench.library, on AmigaOS 4), and nothing on MorphOS;
 #                    the file's start-up is its C library's: they are checked against FILE_STARTUP below.
+#   printf as puts   (MorphOS) The library lines the source prints with printf("...\n") are a call of
+#                    puts("...") in the file: the platform's compiler makes that change, as GCC does for
+#                    a printf of a plain line. The two calls are compared as the line each prints
+#                    (`printf("TEXT\n")` and `puts("TEXT")` both as `line "TEXT"`), their results aside.
+#   printf-not-made  (MorphOS) fail=printf fails a call the file never makes: the built-in program's
+#                    lines are lost, the file's are printed; both runs return 0.
 #   start-up-opens   (AmigaOS 4) intuition.library or workbench.library missing: the built-in program's
 #                    start-up ends the run before main, with one line and 20. The file defines its own
 #                    handles, so its start-up opens neither and its main runs: Initialize prints its
@@ -41,6 +47,11 @@ DropInterface(iface#5)
 CloseLibrary(lib#U)
 Release(iface#1) -> 0'
     ;;
+morphos)
+    # lib#I: ixemul.library, named after the libraries the machine booted.
+    FILE_STARTUP_BEFORE='OpenLibrary("ixemul.library", 49) -> lib#I'
+    FILE_STARTUP_AFTER='CloseLibrary(lib#I)'
+    ;;
 *)
     echo "compare.sh: no build $build" >&2
     exit 2
@@ -66,12 +77,16 @@ run() {
 
 # The trace's sections: the start-up's lines before main, main's, the start-up's after main, the end.
 section() { # FILE before|main|after|end
-    awk -v want="$2" '
+    if [ "$build" = morphos ]; then
+        sed -E 's/^printf\("(.*)\\n"\) -> .*/line "\1"/; s/^puts\("(.*)"\) -> .*/line "\1"/' "$1"
+    else
+        cat "$1"
+    fi | awk -v want="$2" '
         /^# main returned / { part = "after"; if (want == "main") print; next }
         /^# main / { part = "main" }
         part == "after" && /^# / { part = "end" }
         part == "" && /^# boot / { if (want == "end") print; next }
-        { p = part == "" ? "before" : part; if (p == want) print }' "$1"
+        { p = part == "" ? "before" : part; if (p == want) print }'
 }
 
 passed=0 failed=0
@@ -104,8 +119,8 @@ check_file_startup() { # CASE DESCRIPTION
     local name=$1 diffs booted before after
     [ -s "$work/file.trace" ] || return 0
     booted=$((4 - $(grep -o '\(intuition\|workbench\)=none' <<<"$2" | wc -l)))
-    before=$(sed "s/lib#U/lib#$((booted + 1))/g; s/lib#N/lib#$((booted + 2))/g" <<<"$FILE_STARTUP_BEFORE")
-    after=$(sed "s/lib#U/lib#$((booted + 1))/g; s/lib#N/lib#$((booted + 2))/g" <<<"$FILE_STARTUP_AFTER")
+    before=$(sed "s/lib#[UI]/lib#$((booted + 1))/g; s/lib#N/lib#$((booted + 2))/g" <<<"$FILE_STARTUP_BEFORE")
+    after=$(sed "s/lib#[UI]/lib#$((booted + 1))/g; s/lib#N/lib#$((booted + 2))/g" <<<"$FILE_STARTUP_AFTER")
     if ! diffs=$(diff -u --label expected --label file <(printf '%s\n' "$before") \
         <(section "$work/file.trace" before)); then
         fail "$name" "the file's start-up before main is not newlib's" "$diffs"
@@ -148,6 +163,16 @@ while IFS='|' read -r name description input words builds difference; do
         else
             check_file_startup "$name" "$description" && passed=$((passed + 1))
         fi
+        ;;
+    morphos:printf-not-made)
+        if [ "$(cat "$work/twin.rc"):$(cat "$work/file.rc")" != 0:0 ] || [ -s "$work/twin.out" ] || [ ! -s "$work/file.out" ]; then
+            fail "$name" "fail=printf did not fail the built-in program's lines alone" "$(cat "$work/twin.out" "$work/file.out")"
+        else
+            check_file_startup "$name" "$description" && passed=$((passed + 1))
+        fi
+        ;;
+    *:start-up-opens)
+        compare_outputs "$name" && check_file_startup "$name" "$description" && passed=$((passed + 1))
         ;;
     *)
         fail "$name" "no such difference: $difference"

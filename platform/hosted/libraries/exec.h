@@ -23,6 +23,7 @@ enum LibraryIndex
     /* Only for a program file, whose own start-up opens them (the loader provides them). */
     UtilityLibraryIndex,
     NewlibLibraryIndex,
+    IxemulLibraryIndex,
     LibraryCount
 };
 

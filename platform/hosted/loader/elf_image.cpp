@@ -236,6 +236,7 @@ bool checkElfImage(const std::string &name, uint16_t type, ElfImage &image, std:
 
     /* The loaded sections: inside the image's span, none larger than the loader takes. */
     uint32_t lowest = UINT32_MAX, highest = 0, laid = 0;
+    bool wroteData = false;
     image.place.assign(count, 0);
     for (uint16_t i = 1; i < count; ++i)
     {
@@ -249,9 +250,19 @@ bool checkElfImage(const std::string &name, uint16_t type, ElfImage &image, std:
             lowest = s.address < lowest ? s.address : lowest;
             highest = s.address + s.size > highest ? s.address + s.size : highest;
         }
+        else if (s.type == SHT_NOBITS_ && s.address != 0 && i > 1 &&
+                 image.sections[i - 1].type != SHT_NOBITS_ && s.address == image.sections[i - 1].size)
+        {
+            /* .sbss right after .sdata, as the file says: the program reaches both from one base. */
+            image.place[i] = image.place[i - 1] + image.sections[i - 1].size;
+            laid = image.place[i] + s.size;
+        }
         else
         {
-            laid = (laid + 15) & ~15u;
+            /* Code and data on pages of their own: the code's are made read-only and executable. */
+            const uint32_t alignment = (s.flags & SHF_WRITE_) && !wroteData ? 4096 : 16;
+            wroteData = wroteData || (s.flags & SHF_WRITE_);
+            laid = (laid + alignment - 1) & ~(alignment - 1);
             image.place[i] = laid;
             laid += s.size;
         }
@@ -344,9 +355,8 @@ bool placeElfImage(ElfImage &image, unsigned char *memory, std::string &error)
             const ElfSymbol &symbol = image.symbols[info >> 8];
             uint32_t symbolValue = symbol.value;
             if (symbol.section != SHN_ABS_)
-                symbolValue =
-                    base + image.place[symbol.section] +
-                    (image.type == 2 ? symbol.value - image.sections[symbol.section].address : symbol.value);
+                symbolValue = base + image.place[symbol.section] +
+                              (symbol.value - image.sections[symbol.section].address);
             uint32_t offset = 0;
             relocationOffset(image, target, where, offset);
             unsigned char *p = memory + image.place[rela.info] + offset;
@@ -399,8 +409,7 @@ bool symbolAddress(const ElfImage &image, const std::string &name, uint32_t &add
             address = symbol.section == SHN_ABS_
                           ? symbol.value
                           : (uint32_t)(uintptr_t)image.placed + image.place[symbol.section] +
-                                (image.type == 2 ? symbol.value - image.sections[symbol.section].address
-                                                 : symbol.value);
+                                (symbol.value - image.sections[symbol.section].address);
             return true;
         }
     return false;

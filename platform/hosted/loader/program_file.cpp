@@ -16,9 +16,12 @@ ProgramFile programFile;
 namespace
 {
 
-char faultStack[64 << 10];
+/* The signal's stack, aligned to its size: the entry below finds its start from the stack pointer. */
+alignas(65536) char faultStack[64 << 10];
 
-void programFault(int, siginfo_t *info, void *)
+} // namespace
+
+extern "C" void mivora_program_fault(int, siginfo_t *info, void *)
 {
     char line[160];
     snprintf(line, sizeof line, "the program touched 0x%lx, which is outside the memory it was given",
@@ -26,7 +29,24 @@ void programFault(int, siginfo_t *info, void *)
     stopProgram(line);
 }
 
-} // namespace
+#if defined(__powerpc__) && !defined(__powerpc64__)
+/* The signal may come while the program's r2 stands in for the machine's (a MorphOS program keeps its
+ * EmulHandle there): the machine's own, kept at the start of the signal's stack, is put back first. */
+extern "C" void mivora_program_fault_entry(int, siginfo_t *, void *);
+asm(R"(
+    .text
+    .globl mivora_program_fault_entry
+    .type mivora_program_fault_entry, @function
+mivora_program_fault_entry:
+    rlwinm 12, 1, 0, 0, 15
+    lwz 2, 0(12)
+    b mivora_program_fault
+    .size mivora_program_fault_entry, . - mivora_program_fault_entry
+)");
+#define PROGRAM_FAULT mivora_program_fault_entry
+#else
+#define PROGRAM_FAULT mivora_program_fault
+#endif
 
 int runProgramFile(int argc, char **argv, uint16_t type, const BuildStartup &startup, ProgramMain run)
 {
@@ -86,7 +106,12 @@ void watchProgram(bool on)
         stack.ss_sp = faultStack;
         stack.ss_size = sizeof faultStack;
         sigaltstack(&stack, nullptr);
-        action.sa_sigaction = programFault;
+#if defined(__powerpc__) && !defined(__powerpc64__)
+        uint32_t r2;
+        asm("mr %0, 2" : "=r"(r2));
+        memcpy(faultStack, &r2, sizeof r2);
+#endif
+        action.sa_sigaction = PROGRAM_FAULT;
         action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
     }
     else

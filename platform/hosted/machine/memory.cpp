@@ -236,6 +236,7 @@ namespace
 {
 void *programBase = nullptr;
 size_t programSize = 0;
+bool pageZeroMapped = false;
 } // namespace
 
 void *mapProgramSpace(size_t size, std::string &error)
@@ -277,6 +278,27 @@ void unmapProgramSpace()
         munmap(programBase, programSize);
     programBase = nullptr;
     programSize = 0;
+    if (pageZeroMapped)
+        munmap(nullptr, pageSize);
+    pageZeroMapped = false;
+}
+
+bool mapPageZero(std::string &error)
+{
+    if (pageZeroMapped)
+        return true;
+    void *got =
+        mmap(nullptr, pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    if (got == MAP_FAILED || got != nullptr)
+    {
+        if (got != MAP_FAILED)
+            munmap(got, pageSize);
+        error = std::string("the page at address 0 cannot be had on this host: ") +
+                strerror(got == MAP_FAILED ? errno : EEXIST);
+        return false;
+    }
+    pageZeroMapped = true;
+    return true;
 }
 
 size_t memoryPageSize()

@@ -46,6 +46,9 @@ void *mapProgramSpace(size_t size, std::string &error);
 /* Makes whole pages of it read-only and executable: the program's code, once it is relocated. */
 bool protectProgramCode(void *address, size_t size);
 void unmapProgramSpace();
+/* The page at address 0, where a MorphOS program reads SysBase (at 4); false, with a line in `error`, when
+ * the host does not give it. */
+bool mapPageZero(std::string &error);
 size_t memoryPageSize();
 
 } // namespace hosted

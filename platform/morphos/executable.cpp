@@ -1,0 +1,475 @@
+/* The loader of MorphOS program files: runs a relocatable file that ppc-morphos-g++ linked (ixemul's
+ * start-up first in its code) on the hosted machine, as MorphOS's loader and ixemul.library run it. It
+ * lives on the 32-bit big-endian PowerPC machine, whose code the program's is. The program finds SysBase
+ * at address 4 and an EmulHandle in r2, and makes every library call through its EmulCallDirectOS with
+ * the 68k registers in the handle: the loader takes the base and the vector offset to the same bindings
+ * the built-in program calls (sdk_layout.def). Its C library is ixemul.library, whose base array leads to
+ * the machine's model of what the start-up and the program use. A vector the machine does not serve
+ * stops the run with one line and return code 20.
+ *
+ *   loader EXECUTABLE WORDS...   (the environment as for the built-in program) */
+#include <proto/dos.h>
+#include <proto/exec.h>
+#include <proto/intuition.h>
+
+#include "libraries/exec.h"
+#include "loader/program_file.h"
+#include "machine/memory.h"
+#include "machine/report.h"
+
+#include <stdio.h>
+#include <string.h>
+#include <vector>
+
+#if UINTPTR_MAX != 0xFFFFFFFFu || !defined(__powerpc__) || !defined(__BIG_ENDIAN__)
+#error "the loader runs the platform's PowerPC code: it is built for 32-bit big-endian PowerPC alone"
+#endif
+
+extern "C" int ixemul_puts(const char *text);
+
+namespace
+{
+
+hosted::ProgramFile &file = hosted::programFile;
+
+/* The EmulHandle (the SDK's emul/emulinterface.h): the 68k data and address registers, then the
+ * emulation's entry points, EmulCallDirectOS at 0x64. The machine keeps its own r2 (the host's thread
+ * pointer, which the program's r2 replaces) at its end, where the entry code finds it. */
+constexpr size_t emulHandleSize = 1024, emulCallDirectOS = 0x64, machineR2 = emulHandleSize - 4;
+/* Large enough for what a program reads of exec's base. */
+constexpr size_t execBaseSize = 1024;
+/* ixemul.library's base array: one function per vector. */
+constexpr unsigned ixemulVectors = 1024;
+
+struct Loaded
+{
+    ULONG *handle = nullptr;
+    unsigned char *execBase = nullptr;
+    struct Library *ixemul = nullptr;
+    ULONG *vectors = nullptr;
+    std::vector<uint32_t> atExit;
+    unsigned char *ctype = nullptr, *files = nullptr;
+    ULONG *environment = nullptr;
+} loaded;
+
+void put32(void *at, uint32_t value)
+{
+    memcpy(at, &value, 4); /* the machine is big-endian, as the platform */
+}
+
+} // namespace
+
+extern "C"
+{
+    /* The entry code (below, in assembly). */
+    extern char mivora_ix_vectors[];
+    void mivora_emul_call_direct_os();
+    void mivora_ix___stkext_startup();
+    ULONG mivora_call_guest(uint32_t function, const ULONG *handle, long a, long b, long c);
+
+    ULONG mivora_emul_call(LONG offset, ULONG *handle);
+    ULONG mivora_ix_dispatch(ULONG index, const ULONG *r, const ULONG *stack);
+}
+
+namespace
+{
+
+enum LibraryKind
+{
+    execLibrary,
+    dosLibrary,
+    intuitionLibrary,
+    unknownLibrary
+};
+
+const char *libraryNames[] = {"exec.library", "dos.library", "intuition.library", "the library"};
+
+/* The 68k registers a vector's arguments come in: d0-d7, then a0-a7. */
+struct Registers
+{
+    const ULONG *d, *a;
+};
+
+template <typename T> T pointer(ULONG value)
+{
+    return (T)(uintptr_t)value;
+}
+
+struct ExecBase *exec()
+{
+    return (struct ExecBase *)hosted::library(hosted::ExecLibraryIndex);
+}
+
+/* Each vector: the binding the built-in program calls, with the registers as its arguments. */
+ULONG lvo_exec_AllocMem(const Registers &r, void *)
+{
+    return (ULONG)(uintptr_t)LVO_AllocMem(exec(), r.d[0], r.d[1]);
+}
+ULONG lvo_exec_FreeMem(const Registers &r, void *)
+{
+    return LVO_FreeMem(exec(), pointer<APTR>(r.a[1]), r.d[0]), 0;
+}
+ULONG lvo_exec_CloseLibrary(const Registers &r, void *)
+{
+    return LVO_CloseLibrary(exec(), pointer<struct Library *>(r.a[1])), 0;
+}
+ULONG lvo_exec_OpenDevice(const Registers &r, void *)
+{
+    return (ULONG)(LONG)LVO_OpenDevice(exec(), pointer<CONST_STRPTR>(r.a[0]), r.d[0],
+                                       pointer<struct IORequest *>(r.a[1]), r.d[1]);
+}
+ULONG lvo_exec_CloseDevice(const Registers &r, void *)
+{
+    return LVO_CloseDevice(exec(), pointer<struct IORequest *>(r.a[1])), 0;
+}
+ULONG lvo_exec_DoIO(const Registers &r, void *)
+{
+    return (ULONG)(LONG)LVO_DoIO(exec(), pointer<struct IORequest *>(r.a[1]));
+}
+ULONG lvo_exec_OpenLibrary(const Registers &r, void *)
+{
+    return (ULONG)(uintptr_t)LVO_OpenLibrary(exec(), pointer<CONST_STRPTR>(r.a[1]), r.d[0]);
+}
+ULONG lvo_exec_CreateIORequest(const Registers &r, void *)
+{
+    return (ULONG)(uintptr_t)LVO_CreateIORequest(exec(), pointer<const struct MsgPort *>(r.a[0]), r.d[0]);
+}
+ULONG lvo_exec_DeleteIORequest(const Registers &r, void *)
+{
+    return LVO_DeleteIORequest(exec(), pointer<APTR>(r.a[0])), 0;
+}
+ULONG lvo_exec_CreateMsgPort(const Registers &, void *)
+{
+    return (ULONG)(uintptr_t)LVO_CreateMsgPort(exec());
+}
+ULONG lvo_exec_DeleteMsgPort(const Registers &r, void *)
+{
+    return LVO_DeleteMsgPort(exec(), pointer<struct MsgPort *>(r.a[0])), 0;
+}
+ULONG lvo_dos_IoErr(const Registers &, void *base)
+{
+    return (ULONG)LVO_IoErr((struct DosLibrary *)base);
+}
+ULONG lvo_dos_AllocDosObject(const Registers &r, void *base)
+{
+    return (ULONG)(uintptr_t)LVO_AllocDosObject((struct DosLibrary *)base, r.d[1],
+                                                pointer<const struct TagItem *>(r.d[2]));
+}
+ULONG lvo_dos_FreeDosObject(const Registers &r, void *base)
+{
+    return LVO_FreeDosObject((struct DosLibrary *)base, r.d[1], pointer<APTR>(r.d[2])), 0;
+}
+ULONG lvo_dos_ReadArgs(const Registers &r, void *base)
+{
+    return (ULONG)(uintptr_t)LVO_ReadArgs((struct DosLibrary *)base, pointer<CONST_STRPTR>(r.d[1]),
+                                          pointer<LONG *>(r.d[2]), pointer<struct RDArgs *>(r.d[3]));
+}
+ULONG lvo_dos_FreeArgs(const Registers &r, void *base)
+{
+    return LVO_FreeArgs((struct DosLibrary *)base, pointer<struct RDArgs *>(r.d[1])), 0;
+}
+ULONG lvo_dos_PathPart(const Registers &r, void *base)
+{
+    return (ULONG)(uintptr_t)LVO_PathPart((struct DosLibrary *)base, pointer<CONST_STRPTR>(r.d[1]));
+}
+ULONG lvo_dos_VPrintf(const Registers &r, void *base)
+{
+    return (ULONG)LVO_VPrintf((struct DosLibrary *)base, pointer<CONST_STRPTR>(r.d[1]),
+                              pointer<APTR>(r.d[2]));
+}
+ULONG lvo_intuition_LockPubScreen(const Registers &r, void *base)
+{
+    return (ULONG)(uintptr_t)LVO_LockPubScreen((struct IntuitionBase *)base, pointer<CONST_STRPTR>(r.a[0]));
+}
+ULONG lvo_intuition_UnlockPubScreen(const Registers &r, void *base)
+{
+    return LVO_UnlockPubScreen((struct IntuitionBase *)base, pointer<CONST_STRPTR>(r.a[0]),
+                               pointer<struct Screen *>(r.a[1])),
+           0;
+}
+
+struct Vector
+{
+    LibraryKind library;
+    LONG offset;
+    ULONG (*call)(const Registers &, void *);
+};
+
+const Vector libraryVectors[] = {
+#define LVO(library, function, offset, registers) {library##Library, -(offset), lvo_##library##_##function},
+#include "sdk_layout.def"
+};
+
+LibraryKind kindOf(const void *base)
+{
+    if (base && base == loaded.execBase)
+        return execLibrary;
+    if (hosted::isLibrary((const struct Library *)base, hosted::DosLibraryIndex))
+        return dosLibrary;
+    if (hosted::isLibrary((const struct Library *)base, hosted::IntuitionLibraryIndex))
+        return intuitionLibrary;
+    return unknownLibrary;
+}
+
+/* ixemul.library: what its start-up and the program use. `r` holds r3 to r10 as the call gave them,
+ * `stack` the arguments after those, on the caller's stack. */
+ULONG ix_atexit(const ULONG *r, const ULONG *)
+{
+    loaded.atExit.push_back(r[0]);
+    return 0;
+}
+
+/* ix_startup(line, length, expand, window, main, errno): the program's main (the start-up's
+ * start_stdio) with the command's words, then what atexit registered, in the reverse order; main's
+ * result is the return code. */
+ULONG ix_ix_startup(const ULONG *r, const ULONG *)
+{
+    hosted::enterMain(hosted::buildStartup);
+    const ULONG result = mivora_call_guest(r[4], loaded.handle, file.argc, (long)(uintptr_t)file.argv,
+                                           (long)(uintptr_t)loaded.environment);
+    hosted::leaveMain((int)result);
+    while (!loaded.atExit.empty())
+    {
+        const uint32_t function = loaded.atExit.back();
+        loaded.atExit.pop_back();
+        mivora_call_guest(function, loaded.handle, 0, 0, 0);
+    }
+    return result;
+}
+
+/* ix_get_vars(count, &_ctype_, &sys_nerr, &SysBase, &DOSBase, &__sF, &environ, ...): the library's
+ * variables, copied into the program's. */
+ULONG ix_ix_get_vars(const ULONG *r, const ULONG *)
+{
+    if (r[0] >= 1 && r[1])
+        put32(pointer<void *>(r[1]), (uint32_t)(uintptr_t)loaded.ctype);
+    if (r[0] >= 2 && r[2])
+        put32(pointer<void *>(r[2]), 0);
+    if (r[0] >= 3 && r[3])
+        put32(pointer<void *>(r[3]), (uint32_t)(uintptr_t)loaded.execBase);
+    if (r[0] >= 4 && r[4])
+        put32(pointer<void *>(r[4]), (uint32_t)(uintptr_t)hosted::library(hosted::DosLibraryIndex));
+    if (r[0] >= 5 && r[5])
+        put32(pointer<void *>(r[5]), (uint32_t)(uintptr_t)loaded.files);
+    if (r[0] >= 6 && r[6])
+        put32(pointer<void *>(r[6]), (uint32_t)(uintptr_t)loaded.environment);
+    return 0;
+}
+
+ULONG ix_puts(const ULONG *r, const ULONG *)
+{
+    return (ULONG)ixemul_puts(pointer<const char *>(r[0]));
+}
+
+/* __init_stk_limit(&limit, size): the lowest address the program's stack may reach. */
+ULONG ix___init_stk_limit(const ULONG *r, const ULONG *)
+{
+    void *bottom;
+    size_t size;
+    hosted::processStack(bottom, size);
+    if (r[0])
+        put32(pointer<void *>(r[0]), (uint32_t)(uintptr_t)bottom + 4096);
+    return 0;
+}
+
+struct Library *libraryRecord(const char *name, UWORD version, UWORD revision, size_t size)
+{
+    auto *library = (struct Library *)hosted::takeProgramMemory(size);
+    char *copy = (char *)hosted::takeProgramMemory(strlen(name) + 1);
+    if (!library || !copy)
+        return nullptr;
+    strcpy(copy, name);
+    library->lib_Node.ln_Name = copy;
+    library->lib_Version = version;
+    library->lib_Revision = revision;
+    return library;
+}
+
+bool openLoader(std::string &error)
+{
+    if (!hosted::placeProgramFile(256u << 10, error))
+        return false;
+    loaded.handle = (ULONG *)hosted::takeProgramMemory(emulHandleSize);
+    loaded.execBase = hosted::takeProgramMemory(execBaseSize);
+    loaded.ixemul = libraryRecord("ixemul.library", 49, 26, 64);
+    loaded.vectors = (ULONG *)hosted::takeProgramMemory(ixemulVectors * 4);
+    loaded.ctype = hosted::takeProgramMemory(260);
+    loaded.files = hosted::takeProgramMemory(256);
+    loaded.environment = (ULONG *)hosted::takeProgramMemory(16);
+    if (!loaded.handle || !loaded.execBase || !loaded.ixemul || !loaded.vectors || !loaded.ctype ||
+        !loaded.files || !loaded.environment)
+        return error = "the loader has no room for the program's records", false;
+    /* Address 4: SysBase, as on the platform. */
+    if (!hosted::mapPageZero(error))
+        return false;
+    const uint32_t execBase = (uint32_t)(uintptr_t)loaded.execBase;
+    asm volatile("stw %0, 4(0)" : : "r"(execBase) : "memory"); /* address 4, which C may not name */
+    memcpy(loaded.execBase, hosted::library(hosted::ExecLibraryIndex), sizeof(struct Library));
+    put32((unsigned char *)loaded.handle + emulCallDirectOS, (uint32_t)(uintptr_t)mivora_emul_call_direct_os);
+    uint32_t r2;
+    asm("mr %0, 2" : "=r"(r2));
+    put32((unsigned char *)loaded.handle + machineR2, r2);
+    for (unsigned i = 0; i < ixemulVectors; ++i)
+        put32(loaded.vectors + i, (uint32_t)(uintptr_t)(mivora_ix_vectors + 8 * i));
+#define IXEMUL_DIRECT(function, vector)                                                                      \
+    put32(loaded.vectors + (vector - 1), (uint32_t)(uintptr_t)mivora_ix_##function);
+#include "sdk_layout.def"
+    put32((unsigned char *)loaded.ixemul + 36, (uint32_t)(uintptr_t)loaded.vectors);
+    hosted::provideLibrary(hosted::IxemulLibraryIndex, loaded.ixemul);
+    SysBase = exec();
+    DOSBase = (struct DosLibrary *)hosted::library(hosted::DosLibraryIndex);
+    return true;
+}
+
+void closeLoader()
+{
+    loaded.atExit.clear();
+    hosted::watchProgram(false);
+}
+
+const hosted::BuildStartup startupOfFile = {"MorphOS", openLoader, closeLoader, true};
+
+/* The program's entry, byte 0 of its code: ENTRY(argstring, length), with the EmulHandle in r2. */
+int runExecutable(int argc, char **argv)
+{
+    file.argc = argc;
+    file.argv = argv;
+    const uint32_t entry = (uint32_t)(uintptr_t)file.image.placed + file.image.place[file.image.entrySection];
+    hosted::watchProgram(true);
+    const int result = (int)mivora_call_guest(entry, loaded.handle, (long)(uintptr_t)file.commandText,
+                                              (long)file.commandLine.size(), 0);
+    hosted::watchProgram(false);
+    return result;
+}
+
+} // namespace
+
+extern "C" ULONG mivora_emul_call(LONG offset, ULONG *handle)
+{
+    const Registers registers = {handle, handle + 8};
+    void *base = pointer<void *>(registers.a[6]);
+    const LibraryKind library = kindOf(base);
+    for (const Vector &vector : libraryVectors)
+        if (vector.library == library && vector.offset == offset)
+        {
+            const ULONG result = vector.call(registers, base);
+            handle[0] = result;
+            return result;
+        }
+    char line[160];
+    snprintf(line, sizeof line, "the program called %s at offset %ld, which the machine does not provide",
+             libraryNames[library], (long)offset);
+    hosted::stopProgram(line);
+}
+
+extern "C" ULONG mivora_ix_dispatch(ULONG index, const ULONG *r, const ULONG *stack)
+{
+    switch (index + 1)
+    {
+#define IXEMUL(function, vector)                                                                             \
+    case vector:                                                                                             \
+        return ix_##function(r, stack);
+#define IXEMUL_DIRECT(function, vector)
+#include "sdk_layout.def"
+    }
+    char line[160];
+    snprintf(line, sizeof line,
+             "the program called ixemul.library vector %u, which the machine does not provide",
+             (unsigned)index + 1);
+    hosted::stopProgram(line);
+}
+
+/* The way in from the program: its r2 (the EmulHandle) is kept on the stack and the machine's own put
+ * back from the handle while the machine runs; the way out puts the program's back. A vector's stub
+ * gives its index in r0; its arguments are r3 to r10 and the caller's stack. */
+asm(R"(
+    .text
+    .globl mivora_ix_vectors
+    .type mivora_ix_vectors, @function
+mivora_ix_vectors:
+    .set vector, 0
+    .rept 1024
+    li 0, vector
+    b mivora_ix_common
+    .set vector, vector + 1
+    .endr
+    .size mivora_ix_vectors, . - mivora_ix_vectors
+
+mivora_ix_common:
+    stwu 1, -80(1)
+    mflr 11
+    stw 11, 84(1)
+    stw 2, 8(1)
+    stw 3, 16(1)
+    stw 4, 20(1)
+    stw 5, 24(1)
+    stw 6, 28(1)
+    stw 7, 32(1)
+    stw 8, 36(1)
+    stw 9, 40(1)
+    stw 10, 44(1)
+    lwz 2, 1020(2)
+    mr 3, 0
+    addi 4, 1, 16
+    addi 5, 1, 88
+    bl mivora_ix_dispatch
+    lwz 2, 8(1)
+    lwz 0, 84(1)
+    mtlr 0
+    addi 1, 1, 80
+    blr
+
+    # EmulCallDirectOS(offset): the library call the registers in the handle describe.
+    .globl mivora_emul_call_direct_os
+    .type mivora_emul_call_direct_os, @function
+mivora_emul_call_direct_os:
+    stwu 1, -32(1)
+    mflr 0
+    stw 0, 36(1)
+    stw 2, 8(1)
+    mr 4, 2
+    lwz 2, 1020(2)
+    bl mivora_emul_call
+    lwz 2, 8(1)
+    lwz 0, 36(1)
+    mtlr 0
+    addi 1, 1, 32
+    blr
+    .size mivora_emul_call_direct_os, . - mivora_emul_call_direct_os
+
+    # __stkext_startup: the start-up's call of r10 with a stack of r11 bytes; the process's is enough.
+    .globl mivora_ix___stkext_startup
+    .type mivora_ix___stkext_startup, @function
+mivora_ix___stkext_startup:
+    mtctr 10
+    bctr
+    .size mivora_ix___stkext_startup, . - mivora_ix___stkext_startup
+
+    # mivora_call_guest(function, handle, a, b, c): function(a, b, c) with r2 the EmulHandle, and the
+    # machine's r2 kept.
+    .globl mivora_call_guest
+    .type mivora_call_guest, @function
+mivora_call_guest:
+    stwu 1, -32(1)
+    mflr 0
+    stw 0, 36(1)
+    stw 2, 12(1)
+    mr 2, 4
+    mtctr 3
+    mr 3, 5
+    mr 4, 6
+    mr 5, 7
+    bctrl
+    lwz 2, 12(1)
+    lwz 0, 36(1)
+    mtlr 0
+    addi 1, 1, 32
+    blr
+    .size mivora_call_guest, . - mivora_call_guest
+)");
+static_assert(machineR2 == 1020 && ixemulVectors == 1024, "the entry code above has the same numbers");
+
+int main(int argc, char **argv)
+{
+    return hosted::runProgramFile(argc, argv, 1, startupOfFile, runExecutable);
+}
