@@ -230,6 +230,12 @@ function(mivora_program_files)
              COMMAND ${PROJECT_SOURCE_DIR}/tests/executables/compare.sh morphos ${morphos_executable}
                      "${CMAKE_CROSSCOMPILING_EMULATOR}" $<TARGET_FILE:mivora_morphos_loader> $<TARGET_FILE:mivora_morphos>)
     set_tests_properties(morphos_executable PROPERTIES TIMEOUT 600)
+    find_package(Python3 COMPONENTS Interpreter QUIET)
+    if(Python3_Interpreter_FOUND)
+      add_test(NAME morphos_bad_executables
+               COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/executables/bad_executables.py
+                       ${morphos_executable} "${CMAKE_CROSSCOMPILING_EMULATOR}" $<TARGET_FILE:mivora_morphos_loader>)
+    endif()
   elseif(MIVORA_TESTS)
     message(STATUS "morphos: no MorphOS executable (no ppc-morphos-g++ that links, none given): the loader runs none")
   endif()

@@ -4,6 +4,7 @@
 # platforms' own compilers, into dist/ (made anew each time):
 #   Mivora-VERSION-ppc-amigaos.lha   Mivora/Mivora (the AmigaOS 4 program), Mivora/Mivora.readme,
 #                                    Mivora/src/Mivora.cpp
+#   Mivora-VERSION-ppc-morphos.lha   the same with the MorphOS program, where the MorphOS toolchain links
 #   Mivora-VERSION-x86_64-aros.lha   the same with the AROS program
 #   Mivora-VERSION-src.lha           Mivora/Mivora.readme, Mivora/src/Mivora.cpp
 # Exits with 3 when a platform's compiler is missing, with 1 on any other failure.
@@ -20,7 +21,7 @@ rm -rf dist
 mkdir -p dist
 cmake -S . -B dist/build -DMIVORA_TESTS=OFF -DMIVORA_WERROR=ON >dist/configure.log 2>&1 ||
     { cat dist/configure.log >&2; exit 1; }
-cmake --build dist/build --target mivora_amigaos4_ppc mivora_aros >dist/build.log 2>&1 || true
+cmake --build dist/build --target mivora_amigaos4_ppc mivora_morphos_ppc mivora_aros >dist/build.log 2>&1 || true
 for program in amigaos4-ppc/Mivora aros-x86_64/Mivora; do
     if [ ! -f "dist/build/$program" ]; then
         grep -h -E "platform compiler|aros:|error" dist/configure.log dist/build.log >&2 || true
@@ -67,6 +68,23 @@ pack "Mivora-$version-ppc-amigaos" "ppc-amigaos >= 4.0.0" \
 
   Copy Mivora/Mivora C:" \
     dist/build/amigaos4-ppc/Mivora
+
+if [ -f dist/build/morphos-ppc/Mivora ]; then
+    pack "Mivora-$version-ppc-morphos" "ppc-morphos" "ixemul.library 49" \
+        "  Mivora/Mivora           the program, for MorphOS
+  Mivora/Mivora.readme    this text
+  Mivora/src/Mivora.cpp   the program's source" \
+        "  MorphOS
+  ixemul.library 49 or later, the C library the program is built with
+  intuition.library and workbench.library, version 36 or later
+  input.device" \
+        "Copy the program to C:, from a shell:
+
+  Copy Mivora/Mivora C:" \
+        dist/build/morphos-ppc/Mivora
+else
+    echo "release: the MorphOS toolchain does not link here: no MorphOS archive" >&2
+fi
 
 pack "Mivora-$version-x86_64-aros" "x86_64-aros" \
     "AROS x86-64, intuition.library 36, workbench.library 36" \

@@ -304,6 +304,8 @@ bool openLoader(std::string &error)
         return false;
     const uint32_t execBase = (uint32_t)(uintptr_t)loaded.execBase;
     asm volatile("stw %0, 4(0)" : : "r"(execBase) : "memory"); /* address 4, which C may not name */
+    if (!hosted::protectPageZero(error))
+        return false;
     memcpy(loaded.execBase, hosted::library(hosted::ExecLibraryIndex), sizeof(struct Library));
     put32((unsigned char *)loaded.handle + emulCallDirectOS, (uint32_t)(uintptr_t)mivora_emul_call_direct_os);
     uint32_t r2;

@@ -2,7 +2,8 @@
 """Files the loader must refuse, made from a real executable by breaking one thing each, and a program
 that touches memory it was not given: each run ends with return code 20 and one line on standard error
 that says what is wrong, and a refused file runs nothing and leaves no trace behind.
-    bad_executables.py EXECUTABLE EMULATOR LOADER    (EMULATOR: its words joined by ';')"""
+    bad_executables.py EXECUTABLE EMULATOR LOADER    (EMULATOR: its words joined by ';')
+The executable is an AmigaOS 4 one (ELF type EXEC) or a MorphOS one (type REL), which its loader takes."""
 import os
 import struct
 import subprocess
@@ -52,14 +53,19 @@ def cases(data):
     """(name, file bytes, what the line must say)"""
     text, rela = section(data, ".text"), section(data, ".rela.text")
     first = rela["offset"]
+    executable = struct.unpack_from(">H", data, 16)[0] == 2
     yield "empty", b"", "is not an ELF file"
     yield "not ELF", b"#!/bin/sh\necho hello\n" + bytes(64), "is not an ELF file"
     yield "64-bit", patched(data, 4, "B", 2), "is not a 32-bit ELF file"
     yield "little-endian", patched(data, 5, "B", 1), "is little-endian"
     yield "another machine", patched(data, 18, ">H", 3), "is for another machine (ELF machine 3)"
-    yield "relocatable", patched(data, 16, ">H", 1), "is of ELF type 1, not an executable"
-    yield "entry outside the code", patched(data, 24, ">I", section(data, ".sdata")["address"]), \
-        "lies outside its code"
+    if executable:
+        yield "relocatable", patched(data, 16, ">H", 1), "is of ELF type 1, not an executable"
+        yield "entry outside the code", patched(data, 24, ">I", section(data, ".sdata")["address"]), \
+            "lies outside its code"
+    else:
+        yield "executable", patched(data, 16, ">H", 2), "is of ELF type 2, not a relocatable file"
+        yield "entry past byte 0", patched(data, 24, ">I", 8), "lies outside its code"
     yield "section larger than the file", patched(data, text["at"] + 20, ">I", len(data)), \
         "section 1 lies outside the file"
     yield "section headers outside", patched(data, 32, ">I", len(data) - 8), "section headers lie outside"

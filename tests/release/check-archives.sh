@@ -21,8 +21,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # archive, architecture, the program the test command built (or none)
-for entry in "ppc-amigaos|ppc-amigaos >= 4.0.0|$build/amigaos4-ppc/Mivora" \
-    "x86_64-aros|x86_64-aros|$build/aros-x86_64/Mivora" "src|generic|"; do
+entries=("ppc-amigaos|ppc-amigaos >= 4.0.0|$build/amigaos4-ppc/Mivora")
+# The MorphOS archive where the toolchain links, as the release script makes it.
+[ -f "$build/morphos-ppc/Mivora" ] && entries+=("ppc-morphos|ppc-morphos|$build/morphos-ppc/Mivora")
+entries+=("x86_64-aros|x86_64-aros|$build/aros-x86_64/Mivora" "src|generic|")
+for entry in "${entries[@]}"; do
     IFS='|' read -r kind architecture program <<<"$entry"
     name=Mivora-$version-$kind
     archive=$dist/$name.lha
@@ -59,6 +62,10 @@ for entry in "ppc-amigaos|ppc-amigaos >= 4.0.0|$build/amigaos4-ppc/Mivora" \
     check "$name readme: Version" "$version" "$(sed -n 's/^Version: *//p' <<<"$header")"
     check "$name readme: Architecture" "$architecture" "$(sed -n 's/^Architecture: *//p' <<<"$header")"
     check "$name readme: every placeholder filled" "" "$(grep -o '@[A-Z]*@' "$readme")"
+    if [ "$kind" = ppc-morphos ]; then
+        check "$name readme: Requires" "ixemul.library 49" "$(sed -n 's/^Requires: *//p' <<<"$header")"
+        check "$name readme: says how it was verified" 1 "$(grep -c 'not yet been run on MorphOS' "$readme")"
+    fi
 done
 echo "release: $((checks - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

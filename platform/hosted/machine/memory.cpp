@@ -301,6 +301,14 @@ bool mapPageZero(std::string &error)
     return true;
 }
 
+bool protectPageZero(std::string &error)
+{
+    if (mprotect(nullptr, pageSize, PROT_READ) == 0)
+        return true;
+    error = std::string("the page at address 0 cannot be made read-only: ") + strerror(errno);
+    return false;
+}
+
 size_t memoryPageSize()
 {
     return pageSize;

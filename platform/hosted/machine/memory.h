@@ -49,6 +49,8 @@ void unmapProgramSpace();
 /* The page at address 0, where a MorphOS program reads SysBase (at 4); false, with a line in `error`, when
  * the host does not give it. */
 bool mapPageZero(std::string &error);
+/* Makes it read-only, once SysBase is in it: a program reads there, and writes nowhere in it. */
+bool protectPageZero(std::string &error);
 size_t memoryPageSize();
 
 } // namespace hosted
