@@ -1,6 +1,9 @@
 /* The built program, run as a host process the way a user runs it. */
 #include "harness.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <fcntl.h>
 #include <thread>
@@ -126,6 +129,28 @@ TEST(Program, ADescriptionTooLargeForTheEnvironmentIsGivenAsAFile)
     EXPECT_EQ(20, badWord.rc);
     EXPECT_EQ("Mivora: MIVORA_MACHINE: bad value in \"screen=wide\"\n", badWord.err);
     unlink(bad.c_str());
+}
+
+TEST(Program, ADescriptionFileThatIsNotAFileIsRefusedAtOnce)
+{
+    /* A FIFO nobody writes, a device that never ends, a folder: one line each, without waiting. */
+    const std::string fifo = temporaryFile();
+    unlink(fifo.c_str());
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    for (const std::string &path : {fifo, std::string("/dev/zero"), std::string("/tmp")})
+    {
+        const Process p = runProgram({"X=5"}, {"MIVORA_MACHINE_FILE=" + path});
+        EXPECT_EQ(20, p.rc) << path;
+        EXPECT_EQ("Mivora: MIVORA_MACHINE_FILE: cannot read \"" + path + "\": not a regular file\n", p.err);
+    }
+    unlink(fifo.c_str());
+    /* One byte past the limit, and refused by its size: the file is sparse, nothing of it is read. */
+    const std::string huge = temporaryFile();
+    ASSERT_EQ(0, truncate(huge.c_str(), (64 << 20) + 1));
+    const Process tooLarge = runProgram({"X=5"}, {"MIVORA_MACHINE_FILE=" + huge});
+    EXPECT_EQ(20, tooLarge.rc);
+    EXPECT_EQ("Mivora: MIVORA_MACHINE_FILE: \"" + huge + "\" is larger than 64 MiB\n", tooLarge.err);
+    unlink(huge.c_str());
 }
 
 TEST(Program, QuestionMarkReadsTheCommandLineFromStandardInput)

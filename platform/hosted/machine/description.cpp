@@ -34,8 +34,10 @@ bool parseLibrary(const std::string &value, LibrarySpec &library)
     return true;
 }
 
-/* The words of a description: blanks separate them, double quotes keep blanks inside one. */
-bool splitWords(const std::string &text, std::vector<std::string> &words, std::string &error)
+/* The words of a description, one at a time, as `take` wants them (it stops the split by returning
+ * false): blanks separate them, double quotes keep blanks inside one. No list of them is kept, so that a
+ * large description is not held twice over. */
+template <typename Take> bool splitWords(const std::string &text, const Take &take, std::string &error)
 {
     std::string word;
     bool inWord = false, quoted = false;
@@ -54,8 +56,8 @@ bool splitWords(const std::string &text, std::vector<std::string> &words, std::s
         }
         else if (c == ' ' || c == '\t' || c == '\n')
         {
-            if (inWord)
-                words.push_back(word);
+            if (inWord && !take(word))
+                return false;
             word.clear();
             inWord = false;
         }
@@ -70,20 +72,15 @@ bool splitWords(const std::string &text, std::vector<std::string> &words, std::s
         error = "unclosed double quote";
         return false;
     }
-    if (inWord)
-        words.push_back(word);
-    return true;
+    return !inWord || take(word);
 }
 
 } // namespace
 
 bool parseDescription(const std::string &text, Description &description, std::string &error)
 {
-    std::vector<std::string> words;
-    if (!splitWords(text, words, error))
-        return false;
     bool pointerGiven = false;
-    for (const std::string &word : words)
+    const auto take = [&](const std::string &word) -> bool
     {
         const size_t equals = word.find('=');
         if (equals == std::string::npos || equals == 0)
@@ -165,7 +162,10 @@ bool parseDescription(const std::string &text, Description &description, std::st
             error = "bad value in " + quoted(word.c_str());
             return false;
         }
-    }
+        return true;
+    };
+    if (!splitWords(text, take, error))
+        return false;
     if (!pointerGiven)
     {
         description.pointerX = description.screenWidth / 2;

@@ -4,8 +4,11 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
+#include <stdio.h>
 #include <string.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,29 +18,74 @@ namespace hosted
 namespace
 {
 
-/* How long a write waits for a descriptor that takes nothing. */
-constexpr int outputWaitSeconds = 10;
 /* The most a pipe keeps whole in one write: lines are written in groups no larger, so that the lines
  * of runs that share a pipe or a file never interleave within a line. */
 constexpr size_t wholeWrite = 4096;
 
-/* Writes all of it; the errno of a failure, `Sink::stalled` when the reader took nothing for
- * outputWaitSeconds, or 0. */
-int writeAll(int fd, const char *data, size_t length)
+} // namespace
+
+void Sink::prepare() const
+{
+    way = Way::Write;
+    writeFd = fd;
+    struct stat status;
+    if (fstat(fd, &status) != 0 || S_ISREG(status.st_mode) || S_ISBLK(status.st_mode))
+        return; /* a file's writes wait for no reader */
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_NONBLOCK))
+        return;
+    /* The same pipe, FIFO or terminal, opened anew: non-blocking for these writes alone, not for whoever
+     * else shares the descriptor the process was given. */
+    char path[40];
+    snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    const int own = open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC | (flags >= 0 ? (flags & O_APPEND) : 0));
+    if (own >= 0)
+    {
+        writeFd = own;
+        return;
+    }
+    way = S_ISSOCK(status.st_mode) ? Way::Send : Way::PollFirst;
+}
+
+void Sink::release() const
+{
+    if (writeFd >= 0 && writeFd != fd)
+        close(writeFd);
+    writeFd = -1;
+    way = Way::Unprepared;
+}
+
+/* Writes all of it; the errno of a failure, `stalled` when the reader took nothing for the wait, or 0. */
+int Sink::writeAll(const char *data, size_t length) const
 {
     while (length > 0)
     {
-        const ssize_t written = ::write(fd, data, length);
+        ssize_t written;
+        if (way == Way::PollFirst)
+        {
+            struct pollfd room = {writeFd, POLLOUT, 0};
+            const int ready = poll(&room, 1, waitMilliseconds);
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0)
+                return ready == 0 ? stalled : errno;
+            /* Room for a pipe's worth at least: a write of no more does not block. */
+            written = ::write(writeFd, data, length < PIPE_BUF ? length : PIPE_BUF);
+        }
+        else if (way == Way::Send)
+            written = send(writeFd, data, length, MSG_DONTWAIT | MSG_NOSIGNAL);
+        else
+            written = ::write(writeFd, data, length);
         if (written < 0 && errno == EINTR)
             continue;
         if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
         {
-            /* A descriptor the process was given non-blocking: wait for room, but not for ever. */
-            struct pollfd room = {fd, POLLOUT, 0};
-            const int ready = poll(&room, 1, outputWaitSeconds * 1000);
+            /* Wait for room, but not for ever. */
+            struct pollfd room = {writeFd, POLLOUT, 0};
+            const int ready = poll(&room, 1, waitMilliseconds);
             if (ready > 0 || (ready < 0 && errno == EINTR))
                 continue;
-            return ready == 0 ? Sink::stalled : errno;
+            return ready == 0 ? stalled : errno;
         }
         if (written <= 0)
             return written < 0 ? errno : EIO;
@@ -46,8 +94,6 @@ int writeAll(int fd, const char *data, size_t length)
     }
     return 0;
 }
-
-} // namespace
 
 bool Sink::write(const char *data, size_t length) const
 {
@@ -69,7 +115,9 @@ bool Sink::write(const char *data, size_t length) const
                 feed = (const char *)memchr(data + wholeWrite, '\n', length - wholeWrite);
             piece = feed ? (size_t)(feed + 1 - data) : length;
         }
-        const int failure = writeAll(fd, data, piece);
+        if (way == Way::Unprepared)
+            prepare();
+        const int failure = writeAll(data, piece);
         if (failure)
         {
             if (!error)
@@ -89,7 +137,9 @@ bool Sink::reportFailure(const Sink &to) const
     to.write("Mivora: " + (label.empty() ? std::string("output") : label) + ": cannot write" +
              (path.empty() ? std::string() : " " + quoted(path.c_str(), std::string::npos)) + ": " +
              (error == stalled
-                  ? "the reader took nothing for " + std::to_string(outputWaitSeconds) + " seconds"
+                  ? "the reader took nothing for " +
+                        (waitMilliseconds % 1000 ? std::to_string(waitMilliseconds) + " milliseconds"
+                                                 : std::to_string(waitMilliseconds / 1000) + " seconds")
                   : std::string(strerror(error))) +
              "\n");
     return true;
@@ -126,8 +176,7 @@ void openFileSink(Sink &sink, const char *label, const char *path, bool truncate
         sink.error = errno;
         return;
     }
-    /* Non-blocking only to open a FIFO; its writes wait for the reader like any other. */
-    fcntl(sink.fd, F_SETFL, fcntl(sink.fd, F_GETFL) & ~O_NONBLOCK);
+    /* Left non-blocking: a FIFO's writes wait for its reader, but only as long as any output's. */
 }
 
 } // namespace hosted

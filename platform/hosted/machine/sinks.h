@@ -24,13 +24,32 @@ struct Sink
     static constexpr int stalled = -1;
     /* After a failure, stop writing (the trace and the journal) or try again each time (the console). */
     bool stopsOnFailure = false;
+    /* How long a write waits for a reader that takes nothing. */
+    int waitMilliseconds = 10000;
 
     bool enabled() const { return fd >= 0 || text != nullptr; }
+    /* Every write ends within the wait, whatever the descriptor is (a pipe, a FIFO, a terminal, a socket,
+     * blocking or not): it goes through a non-blocking description of its own of the same file, made at
+     * the first write, which release() closes. */
     bool write(const char *data, size_t length) const;
     bool write(const std::string &line) const { return write(line.data(), line.size()); }
     /* `Mivora: MIVORA_TRACE: cannot write "both.txt": No space left on device`, on `to`; false when this
      * output is fine. */
     bool reportFailure(const Sink &to) const;
+    void release() const;
+
+  private:
+    enum class Way
+    {
+        Unprepared,
+        Write,     /* write(2) on writeFd, which never blocks (or, a file, never waits for a reader) */
+        Send,      /* a socket: send(2) without waiting */
+        PollFirst, /* no description of its own to be had: a wait for room, then a whole pipe's worth */
+    };
+    mutable Way way = Way::Unprepared;
+    mutable int writeFd = -1;
+    void prepare() const;
+    int writeAll(const char *data, size_t length) const;
 };
 
 /* A run's channels: the console's output and input, standard error, the trace and the journal. */

@@ -7,10 +7,12 @@
 #include "machine/sinks.h"
 
 #include <errno.h>
+#include <new>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace hosted
@@ -43,12 +45,28 @@ void occupyStandardDescriptors()
  * than the environment takes. False, with the line that says why, when it cannot be read. */
 bool readDescriptionFile(const char *path, std::string &words, std::string &error)
 {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    /* Not blocking: a FIFO or a device is refused, not waited on. */
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
     {
         error = std::string("cannot read ") + quoted(path, std::string::npos) + ": " + strerror(errno);
         return false;
     }
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+    {
+        error = std::string("cannot read ") + quoted(path, std::string::npos) + ": not a regular file";
+        close(fd);
+        return false;
+    }
+    if ((uint64_t)status.st_size > descriptionFileLimit)
+    {
+        error = quoted(path, std::string::npos) + " is larger than " +
+                std::to_string(descriptionFileLimit >> 20) + " MiB";
+        close(fd);
+        return false;
+    }
+    words.reserve((size_t)status.st_size + 1);
     bool fits = true;
     char buffer[65536];
     for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) != 0;)
@@ -83,7 +101,35 @@ bool readDescriptionFile(const char *path, std::string &words, std::string &erro
 
 } // namespace
 
+namespace
+{
+
+int startProcessWithMemory(const BuildStartup &build, ProgramMain program, int argc, char **argv);
+
+} // namespace
+
 int startProcess(const BuildStartup &build, ProgramMain program, int argc, char **argv)
+{
+    try
+    {
+        return startProcessWithMemory(build, program, argc, argv);
+    }
+    catch (const std::bad_alloc &)
+    {
+        /* Written as it is: there may be no memory for a string. */
+        static const char line[] = "Mivora: ";
+        ssize_t ignored = ::write(2, line, sizeof line - 1);
+        ignored = ::write(2, outOfHostMemory, strlen(outOfHostMemory));
+        ignored = ::write(2, "\n", 1);
+        (void)ignored;
+        return 20;
+    }
+}
+
+namespace
+{
+
+int startProcessWithMemory(const BuildStartup &build, ProgramMain program, int argc, char **argv)
 {
     occupyStandardDescriptors();
     /* A reader that goes away makes a write fail (EPIPE), which is reported; it does not end the run. */
@@ -125,5 +171,7 @@ int startProcess(const BuildStartup &build, ProgramMain program, int argc, char 
         close(eventsFd);
     return result;
 }
+
+} // namespace
 
 } // namespace hosted

@@ -8,11 +8,13 @@
 #include "machine/machine.h"
 #include "machine/memory.h"
 #include "machine/records.h"
+#include "machine/report.h"
 #include "machine/sanitizer.h"
 #include "machine/trace.h"
 
 #include <dos/dos.h>
 
+#include <new>
 #include <ucontext.h>
 #include <sys/stat.h>
 #include <stdlib.h>
@@ -21,6 +23,8 @@
 
 namespace hosted
 {
+
+const char outOfHostMemory[] = "the host cannot give the machine the memory it needs";
 
 std::string commandLineOf(const std::vector<std::string> &words)
 {
@@ -90,7 +94,17 @@ struct Launch
 void processEntry()
 {
     arrived(nullptr, &launch.hostBottom, &launch.hostSize);
-    launch.result = launch.program(launch.argc, launch.argv);
+    try
+    {
+        launch.result = launch.program(launch.argc, launch.argv);
+    }
+    catch (const std::bad_alloc &)
+    {
+        /* The machine's own bookkeeping (a trace line, a name) found no host memory: the program is
+         * left there, and the run ends with what it holds reported. */
+        machineFault(outOfHostMemory);
+        launch.result = RETURN_FAIL;
+    }
     launch.finished = true;
     /* Back to the host's stack, through uc_link, for good. */
     leavingFor(nullptr, launch.hostBottom, launch.hostSize);
@@ -155,6 +169,16 @@ int runProcess(ProgramMain program, int argc, char **argv)
 
 int start(const BuildStartup &build, ProgramMain program, const RunOptions &options)
 {
+    /* The outputs' own descriptors go with the run. */
+    struct Released
+    {
+        const Channels &channels;
+        ~Released()
+        {
+            for (const Sink *sink : {&channels.console, &channels.error, &channels.trace, &channels.events})
+                sink->release();
+        }
+    } released{options.channels};
     Description description;
     std::string error;
     if (!parseDescription(options.machine, description, error))

@@ -60,6 +60,9 @@ int start(const BuildStartup &build, ProgramMain program, const RunOptions &opti
  */
 int startProcess(const BuildStartup &build, ProgramMain program, int argc, char **argv);
 
+/* The line for memory the host does not give (std::bad_alloc), wherever the machine meets it. */
+extern const char outOfHostMemory[];
+
 /* Each build's start-up, and the program's main that it calls. */
 extern const BuildStartup buildStartup;
 

@@ -4,9 +4,12 @@
  * code 20. */
 #include "harness.h"
 
+#include "startup/startup.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <set>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -170,6 +173,73 @@ TEST(Outputs, AReaderThatTakesNothingIsReportedAsSuch)
     EXPECT_EQ("Mivora: MIVORA_TRACE: cannot write \"/dev/stdout\": the reader took nothing for 10 seconds\n",
               p.err);
 }
+
+/* A blocking descriptor whose reader takes nothing: a full pipe, a full socket, a FIFO whose reader
+ * never reads. Each write still ends within the sink's wait, and the run reports the trace lost. */
+enum class Stopped
+{
+    Pipe,
+    Socket,
+    Fifo
+};
+
+class StoppedReader : public ::testing::TestWithParam<Stopped>
+{
+};
+
+TEST_P(StoppedReader, AWriteEndsWithinTheWaitWhateverTheDescriptor)
+{
+    int ends[2];
+    std::string fifo;
+    if (GetParam() == Stopped::Socket)
+        ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, ends));
+    else if (GetParam() == Stopped::Pipe)
+        ASSERT_EQ(0, pipe(ends));
+    else
+    {
+        fifo = mt::temporaryFile();
+        unlink(fifo.c_str());
+        ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+        ends[0] = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        ends[1] = open(fifo.c_str(), O_WRONLY);
+        ASSERT_GE(ends[0], 0);
+    }
+    /* Filled to the brim, then blocking again, as a process may be given it. */
+    fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    const std::string filler(4096, 'x');
+    while (write(ends[1], filler.data(), filler.size()) > 0)
+    {
+    }
+    fcntl(ends[1], F_SETFL, 0);
+
+    std::string console, error;
+    hosted::RunOptions options;
+    options.machine = "selected=Work:A selected=Work:B";
+    options.words = {"UNSELECT", "X=1", "CLICK"};
+    options.channels.console.text = &console;
+    options.channels.error.text = &error;
+    options.channels.trace.label = "MIVORA_TRACE";
+    options.channels.trace.stopsOnFailure = true;
+    options.channels.trace.waitMilliseconds = 300;
+    if (GetParam() == Stopped::Fifo)
+        hosted::openFileSink(options.channels.trace, "MIVORA_TRACE", fifo.c_str(), true, -1);
+    else
+        options.channels.trace.fd = ends[1];
+    options.channels.trace.waitMilliseconds = 300;
+    const int rc = hosted::start(hosted::buildStartup, mivora_main, options);
+    const int own = options.channels.trace.fd;
+    if (GetParam() == Stopped::Fifo && own >= 0)
+        close(own);
+    close(ends[0]);
+    close(ends[1]);
+    if (!fifo.empty())
+        unlink(fifo.c_str());
+    EXPECT_EQ(20, rc);
+    EXPECT_NE(std::string::npos, error.find(": the reader took nothing for 300 milliseconds\n")) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, StoppedReader,
+                         ::testing::Values(Stopped::Pipe, Stopped::Socket, Stopped::Fifo));
 
 /* The command line of the Nth of many runs: each moves elsewhere, so that their traces differ (where
  * one run's lines overwrote another's, the file would show pieces of both). */
