@@ -1,7 +1,11 @@
 /* The built program, run as a host process the way a user runs it. */
 #include "harness.h"
 
+#include <stddef.h>
+#include <string.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -151,6 +155,37 @@ TEST(Program, ADescriptionFileThatIsNotAFileIsRefusedAtOnce)
     EXPECT_EQ(20, tooLarge.rc);
     EXPECT_EQ("Mivora: MIVORA_MACHINE_FILE: \"" + huge + "\" is larger than 64 MiB\n", tooLarge.err);
     unlink(huge.c_str());
+}
+
+TEST(Program, AnAuthorityFileThatIsNotAFileEndsTheRunAtOnce)
+{
+    /* Read to its end, a FIFO nobody writes would hold the connection for ever, a device never end. A
+     * server listens (in the abstract namespace, as XCB looks first), so that the connection gets as far
+     * as the authority. */
+    const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(server, 0);
+    struct sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const char name[] = "/tmp/.X11-unix/X239";
+    memcpy(address.sun_path + 1, name, sizeof name - 1);
+    ASSERT_EQ(0, bind(server, (struct sockaddr *)&address,
+                      (socklen_t)(offsetof(struct sockaddr_un, sun_path) + sizeof name)));
+    ASSERT_EQ(0, listen(server, 8));
+    const std::string fifo = temporaryFile();
+    unlink(fifo.c_str());
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    for (const std::string &path : {fifo, std::string("/dev/zero"), std::string("/dev/urandom")})
+    {
+        const Process p =
+            runProgram({"X=5"}, {"MIVORA_MACHINE=display=x11", "DISPLAY=:239", "XAUTHORITY=" + path});
+        if (p.err.find("no X11 module") != std::string::npos)
+            GTEST_SKIP() << "this build has no X11 backend";
+        EXPECT_EQ(20, p.rc) << path;
+        EXPECT_EQ("Mivora: display=x11: cannot read the X authority file \"" + path +
+                      "\": not a regular file\n",
+                  p.err);
+    }
+    unlink(fifo.c_str());
 }
 
 TEST(Program, QuestionMarkReadsTheCommandLineFromStandardInput)

@@ -15,6 +15,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
@@ -196,6 +197,24 @@ int openSocket(const DisplayName &name, long long deadline, bool &late)
     if (fd < 0 && !late && !unixOnly && !name.host[0])
         fd = connectTcp("127.0.0.1", tcpPort + name.display, AF_UNSPEC, deadline, late);
     return fd;
+}
+
+/* Xau reads the authority file to its end, blocking: a FIFO would hold the connection for ever, a device
+ * would never end. Only a regular file is read (or none: then no authorization is offered, as XCB does);
+ * false, with the reason, for anything else. */
+bool authorityReadable(const char *&path, const char *&reason)
+{
+    path = XauFileName();
+    if (!path)
+        return true;
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return true; /* Xau cannot open it either: no authorization */
+    struct stat status;
+    const bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    close(fd);
+    reason = "not a regular file";
+    return regular;
 }
 
 /* The authorization to offer, as XCB picks it: the entry of the authority file for this display's
@@ -488,6 +507,14 @@ bool parseDisplay(const char *name, DisplayName &parsed)
 
 xcb_connection_t *connectWithin(const DisplayName &name, const char *display, char *error, size_t size)
 {
+    const char *authority = nullptr, *reason = nullptr;
+    if (!authorityReadable(authority, reason))
+    {
+        char shownPath[160];
+        shown(authority, strlen(authority), shownPath, sizeof shownPath);
+        snprintf(error, size, "display=x11: cannot read the X authority file \"%s\": %s", shownPath, reason);
+        return nullptr;
+    }
     const long long deadline = nowMilliseconds() + waitSeconds * 1000;
     bool late = false;
     const int fd = openSocket(name, deadline, late);
