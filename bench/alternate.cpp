@@ -4,6 +4,8 @@
  * on its start). Prints each command's median wall time in milliseconds, one line each, in the order
  * given.
  *   alternate ROUNDS NAME=COMMAND [NAME=COMMAND...]   (a command is words split at blanks) */
+#include <errno.h>
+#include <string.h>
 #include <algorithm>
 #include <random>
 #include <spawn.h>
@@ -33,7 +35,8 @@ double seconds()
     return (double)now.tv_sec + (double)now.tv_nsec / 1e9;
 }
 
-bool runOnce(Command &command, posix_spawn_file_actions_t *quiet)
+/* The run's outcome, as the line that stops the benchmark says it: empty when it returned 0. */
+std::string runOnce(Command &command, posix_spawn_file_actions_t *quiet)
 {
     std::vector<char *> argv;
     for (std::string &word : command.words)
@@ -41,12 +44,19 @@ bool runOnce(Command &command, posix_spawn_file_actions_t *quiet)
     argv.push_back(nullptr);
     const double start = seconds();
     pid_t child;
-    if (posix_spawnp(&child, argv[0], quiet, nullptr, argv.data(), environ) != 0)
-        return false;
+    const int spawned = posix_spawnp(&child, argv[0], quiet, nullptr, argv.data(), environ);
+    if (spawned != 0)
+        return std::string("did not start: ") + strerror(spawned);
     int status;
-    waitpid(child, &status, 0);
+    while (waitpid(child, &status, 0) < 0)
+        if (errno != EINTR)
+            return std::string("was lost: ") + strerror(errno);
     command.times.push_back(seconds() - start);
-    return WIFEXITED(status);
+    /* A failed run is not timed as if it had done the work. */
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return "";
+    return WIFEXITED(status) ? "returned " + std::to_string(WEXITSTATUS(status))
+                             : "was ended by signal " + std::to_string(WTERMSIG(status));
 }
 
 } // namespace
@@ -89,11 +99,14 @@ int main(int argc, char **argv)
     {
         std::shuffle(order.begin(), order.end(), shuffler);
         for (size_t i : order)
-            if (!runOnce(commands[i], &quiet))
+        {
+            const std::string failed = runOnce(commands[i], &quiet);
+            if (!failed.empty())
             {
-                fprintf(stderr, "alternate: %s did not run\n", commands[i].name.c_str());
+                fprintf(stderr, "alternate: %s %s\n", commands[i].name.c_str(), failed.c_str());
                 return 1;
             }
+        }
     }
     for (Command &command : commands)
     {

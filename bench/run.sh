@@ -18,22 +18,25 @@ alternate=build/bench/mivora_alternate
 program="build/amigaos4/Mivora X=100 Y=50 CLICK"
 
 declare -A median
-collect() { # the alternate runner's "name median" lines into `median`, under PREFIX
-    local prefix=$1 name value
-    while read -r name value; do median[$prefix$name]=$value; done
+pair() { # PREFIX ROUNDS NAME=COMMAND...: a pair run side by side, its medians into `median` under PREFIX;
+    # a run that does not return 0 stops the benchmark with its line (the runner's own)
+    local prefix=$1 output name value
+    shift
+    output=$("$alternate" "$@") || exit 1
+    while read -r name value; do median[$prefix$name]=$value; done <<<"$output"
 }
 # Each ratio from a pair of its own, measured side by side (in an order shuffled each round), so that
 # what else runs in a group weighs on neither. The simulated run first, before any X server runs.
-collect "" < <(env -u MIVORA_MACHINE "$alternate" $((rounds * 2)) "simulated=$program" "true=/bin/true")
+MIVORA_MACHINE='' pair "" $((rounds * 2)) "simulated=$program" "true=/bin/true"
 . scripts/xvfb.sh
 start_xvfb
 # Only the program reads MIVORA_MACHINE: the whole group may have it.
 export MIVORA_MACHINE=display=x11
-collect fast_ < <("$alternate" "$rounds" "x11=$program" "xdotool=xdotool mousemove 100 50 click --delay 0 1")
-collect dynamic_ < <("$alternate" "$rounds" "x11=$program" "xcb=build/x11/mivora_xcb_click 100 50")
-collect static_ < <("$alternate" "$rounds" "x11=$program" "xcb=build/x11/mivora_xcb_click_static 100 50")
-collect xlib_ < <("$alternate" "$rounds" "xcb=build/x11/mivora_xcb_click 100 50" "xlib=build/x11/mivora_xlib_click 100 50")
-collect "" < <("$alternate" 30 "xdotool=xdotool mousemove 100 50 click 1")
+pair fast_ "$rounds" "x11=$program" "xdotool=xdotool mousemove 100 50 click --delay 0 1"
+pair dynamic_ "$rounds" "x11=$program" "xcb=build/x11/mivora_xcb_click 100 50"
+pair static_ "$rounds" "x11=$program" "xcb=build/x11/mivora_xcb_click_static 100 50"
+pair xlib_ "$rounds" "xcb=build/x11/mivora_xcb_click 100 50" "xlib=build/x11/mivora_xlib_click 100 50"
+pair "" 30 "xdotool=xdotool mousemove 100 50 click 1"
 unset MIVORA_MACHINE
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }

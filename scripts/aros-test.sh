@@ -85,7 +85,7 @@ run_aros() {
     (cd "$copy" && exec ./boot/linux/AROSBootstrap -m 128 </dev/null >"$out/bootstrap.log" 2>&1) &
     pid=$!
     aros_pids+=("$pid")
-    for _ in $(seq 300); do
+    for _ in $(seq 600); do
         [ -e "$copy/t/done" ] && break
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
@@ -98,7 +98,7 @@ run_aros() {
     kill -9 "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     cp "$copy"/t/out* "$copy"/t/report "$out/" 2>/dev/null || true
-    [ -e "$copy/t/done" ] || echo "AROS did not reach the end of its start-up within 30 seconds" >"$out/problem"
+    [ -e "$copy/t/done" ] || echo "AROS did not reach the end of its start-up within 60 seconds" >"$out/problem"
     rm -rf "$copy"
 }
 

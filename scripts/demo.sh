@@ -4,8 +4,15 @@
 # and ends with what happened, in words. More words after the command go to the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+case $PWD in
+*'"'*)
+    echo "demo: the project's path cannot hold a \" (CMake cannot configure there): $PWD" >&2
+    exit 1
+    ;;
+esac
 scripts/deps.sh demo
-[ -f build/CMakeCache.txt ] || cmake -S . -B build >/dev/null
+# Configured again when the last configure did not finish (it leaves a cache but no build files).
+[ -f build/CMakeCache.txt ] && [ -f build/Makefile ] || cmake -S . -B build >/dev/null
 cmake --build build -j"$(nproc)" --target mivora_amigaos4 mivora_morphos >/dev/null
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT

@@ -16,6 +16,15 @@ scripts/deps.sh release
 
 version=$(sed -n 's/.*\$VER: Mivora \([0-9][0-9.]*\) .*/\1/p' src/Mivora.cpp)
 [ -n "$version" ] || { echo "release: no version tag in src/Mivora.cpp" >&2; exit 1; }
+# A release is made of what is committed; a tree with changes makes only a test release (MIVORA_RELEASE_TEST=1),
+# whose archives' names say so.
+names=$version
+if [ -n "${MIVORA_RELEASE_TEST:-}" ]; then
+    names=$version-test
+elif [ -n "$(git status --porcelain --untracked-files=no 2>/dev/null)" ]; then
+    echo "release: the tree has changes not committed; commit them, or make a test release with MIVORA_RELEASE_TEST=1" >&2
+    exit 1
+fi
 
 rm -rf dist
 mkdir -p dist
@@ -51,11 +60,12 @@ pack() {
     readme=${readme//@INSTALLATION@/$6}
     printf '%s\n' "$readme" >"$stage/Mivora/Mivora.readme"
     find "$stage" -exec touch -h -d "@$stamp" {} +
-    (cd "$stage" && jlha cq "../../$name.lha" Mivora >/dev/null)
+    (cd "$stage" && jlha cq "../../$name.lha" Mivora >/dev/null) ||
+        { echo "release: jlha could not pack dist/$name.lha" >&2; exit 1; }
     echo "dist/$name.lha"
 }
 
-pack "Mivora-$version-ppc-amigaos" "ppc-amigaos >= 4.0.0" \
+pack "Mivora-$names-ppc-amigaos" "ppc-amigaos >= 4.0.0" \
     "AmigaOS 4.0, intuition.library 39, workbench.library 39" \
     "  Mivora/Mivora           the program, for AmigaOS 4
   Mivora/Mivora.readme    this text
@@ -70,7 +80,7 @@ pack "Mivora-$version-ppc-amigaos" "ppc-amigaos >= 4.0.0" \
     dist/build/amigaos4-ppc/Mivora
 
 if [ -f dist/build/morphos-ppc/Mivora ]; then
-    pack "Mivora-$version-ppc-morphos" "ppc-morphos" "ixemul.library 49" \
+    pack "Mivora-$names-ppc-morphos" "ppc-morphos" "ixemul.library 49" \
         "  Mivora/Mivora           the program, for MorphOS
   Mivora/Mivora.readme    this text
   Mivora/src/Mivora.cpp   the program's source" \
@@ -86,7 +96,7 @@ else
     echo "release: the MorphOS toolchain does not link here: no MorphOS archive" >&2
 fi
 
-pack "Mivora-$version-x86_64-aros" "x86_64-aros" \
+pack "Mivora-$names-x86_64-aros" "x86_64-aros" \
     "AROS x86-64, intuition.library 36, workbench.library 36" \
     "  Mivora/Mivora           the program, for AROS on x86-64
   Mivora/Mivora.readme    this text
@@ -99,7 +109,7 @@ pack "Mivora-$version-x86_64-aros" "x86_64-aros" \
   Copy Mivora/Mivora C:" \
     dist/build/aros-x86_64/Mivora
 
-pack "Mivora-$version-src" "generic" \
+pack "Mivora-$names-src" "generic" \
     "a C++ compiler and SDK for AmigaOS 4, MorphOS or AROS" \
     "  Mivora/Mivora.readme    this text, with how to build the program for
                           each platform, MorphOS among them

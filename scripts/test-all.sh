@@ -4,6 +4,12 @@
 # built by clang; valgrind on both programs; the fuzz targets; both programs on a real X server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+case $PWD in
+*'"'*)
+    echo "test-all: the project's path cannot hold a \" (CMake cannot configure there): $PWD" >&2
+    exit 1
+    ;;
+esac
 scripts/deps.sh all
 # The platforms' own compilers: the user's on PATH first, then the project's toolchains.
 . scripts/toolchains-env.sh
@@ -41,6 +47,8 @@ suite() { # name, build dir, cmake arguments...
 echo "== format"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 echo "sources follow .clang-format"
+git ls-files '*.sh' | xargs shellcheck -S warning
+echo "scripts pass shellcheck"
 
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
@@ -71,14 +79,17 @@ echo "$aros_line"
 aros_passed=$(sed -n 's/^aros: \([0-9]*\) passed.*/\1/p' <<<"$aros_line")
 echo "== release"
 release_rc=0
-scripts/release.sh >build/release.log 2>&1 || release_rc=$?
+# A tree with changes not committed makes a test release, whose archives' names say so.
+release_test=""
+[ -z "$(git status --porcelain --untracked-files=no 2>/dev/null)" ] || release_test=1
+MIVORA_RELEASE_TEST=$release_test scripts/release.sh >build/release.log 2>&1 || release_rc=$?
 if [ "$release_rc" -eq 3 ]; then
     release_line="release: 0 passed, 0 failed (left out: $(grep -m1 'release:' build/release.log))"
 elif [ "$release_rc" -ne 0 ]; then
     cat build/release.log >&2
     exit 1
 else
-    release_line=$(tests/release/check-archives.sh dist build | tail -1)
+    release_line=$(MIVORA_RELEASE_TEST=$release_test tests/release/check-archives.sh dist build | tail -1)
 fi
 echo "$release_line"
 release_passed=$(sed -n 's/^release: \([0-9]*\) passed.*/\1/p' <<<"$release_line")

@@ -19,37 +19,7 @@ else
     fi
 fi
 [ -z "$lines" ] || echo "$lines"
-# point_built_place PLACE TARGET: a toolchain that looks for its parts where it was built finds them where
-# it is installed: PLACE becomes a link to TARGET, unless something else is there already.
-point_built_place() {
-    local place=$1 target=$2
-    if [ -L "$place" ] || [ ! -e "$place" ]; then
-        ln -sfn "$target" "$place"
-    else
-        echo "toolchains: $place is not the installed toolchain; the compilers are given their places otherwise" >&2
-    fi
-}
-
-# The AmigaOS 4 compiler looks for its SDK under the prefix it was built with (its `base_sdk` spec).
-amigaos_bin=$(sed -n 's/^PPC_AMIGAOS_BIN=//p' <<<"$lines")
-compiler=${amigaos_bin:+$amigaos_bin/ppc-amigaos-g++}
-compiler=${compiler:-$(command -v ppc-amigaos-g++ || echo /opt/ppc-amigaos/bin/ppc-amigaos-g++)}
-if [ -x "$compiler" ]; then
-    root=$(cd "$(dirname "$compiler")/.." && pwd)
-    sdk=$("$compiler" -dumpspecs | sed -n '/^\*base_sdk:/{n;p;}')
-    built_at=${sdk%/ppc-amigaos/SDK/}
-    if [ -n "$sdk" ] && [ "$built_at" != "$sdk" ] && [ "$built_at" != "$root" ] && [ ! -d "$sdk" ] &&
-        [ -d "$root/ppc-amigaos/SDK" ]; then
-        point_built_place "$built_at" "$root"
-    fi
-fi
-
-# AROS's linker wrapper runs its binutils from where the toolchain was built.
-aros_bin=$(sed -n 's/^AROS_BIN=//p' <<<"$lines")
-if [ -z "$aros_bin" ]; then
-    compiler=$(command -v x86_64-aros-g++ || echo /opt/aros/toolchain/x86_64-aros-g++)
-    [ -x "$compiler" ] && aros_bin=$(dirname "$compiler")
-fi
-if [ -n "$aros_bin" ] && [ -x "$aros_bin/x86_64-aros-ld" ] && [ ! -e /tmp/aros-v-toolchain/x86_64-aros-ld ]; then
-    point_built_place /tmp/aros-v-toolchain "$aros_bin"
-fi
+# No link is made anywhere for a toolchain that looks for its parts where it was built (the shared
+# toolchains are rewritten to where they are installed): a place in a folder others can write to could be
+# someone else's. The build gives such a compiler its own SDK (cmake/platform_compilers.cmake), and a
+# toolchain that still cannot find its parts is reported in one line and its build left out.

@@ -16,8 +16,21 @@ expect() { # what, expected, actual
     fi
 }
 location() { xdotool getmouselocation | sed 's/ screen:.*//'; }
+# needs WHAT COMMAND...: a state the next check needs (a client ready, a grab), waited for; when it does
+# not come, that is a failure of its own, and the check that needs it is not made.
+needs() {
+    local what=$1
+    shift
+    checks=$((checks + 1))
+    wait_until 30 "$what" "$@" && return 0
+    failures=$((failures + 1))
+    printf 'x11: FAIL %s\n' "$what" >&2
+    return 1
+}
+lines_at_least() { [ "$(grep -c "$2" "$1")" -ge "$3" ]; }
 
 recorder_out=$(mktemp)
+CLEANUP_FILES+=("$recorder_out")
 for b in amigaos4 morphos; do
     run() { MIVORA_MACHINE=display=x11 "$build/$b/Mivora" "$@"; }
     xdotool mousemove 500 500
@@ -36,15 +49,17 @@ for b in amigaos4 morphos; do
         esac
         "$build/x11/mivora_button_recorder" >"$recorder_out" &
         recorder=$!
-        for _ in $(seq 50); do grep -q ready "$recorder_out" && break; sleep 0.1; done
-        # shellcheck disable=SC2086
-        run X=300 Y=300 $words
-        want=$(for _ in $(seq "$clicks"); do printf 'press 1\nrelease 1\n'; done)
-        for _ in $(seq 50); do [ "$(grep -c 1 "$recorder_out")" -ge $((2 * clicks)) ] && break; sleep 0.1; done
-        sleep 0.2 # anything more than asked for would arrive now
+        CLEANUP_PIDS+=("$recorder")
+        if needs "$b $words: the button recorder is ready" grep -q ready "$recorder_out"; then
+            # shellcheck disable=SC2086
+            run X=300 Y=300 $words
+            want=$(for _ in $(seq "$clicks"); do printf 'press 1\nrelease 1\n'; done)
+            wait_until 30 "$b $words: the clicks" lines_at_least "$recorder_out" 1 $((2 * clicks)) || true
+            sleep 0.2 # anything more than asked for would arrive now
+            expect "$b $words" "$want" "$(grep -v ready "$recorder_out")"
+        fi
         kill "$recorder" 2>/dev/null
         wait "$recorder" 2>/dev/null || true
-        expect "$b $words" "$want" "$(grep -v ready "$recorder_out")"
     done
 done
 
@@ -71,15 +86,14 @@ done
 start_at_prompt() {
     prompt_fifo=$(mktemp -u)
     prompt_out=$(mktemp)
+    CLEANUP_FILES+=("$prompt_fifo" "$prompt_out")
     mkfifo "$prompt_fifo"
     DISPLAY=$1 MIVORA_MACHINE=display=x11 MIVORA_TRACE=$2 \
         timeout 60 "$build/amigaos4/Mivora" '?' <"$prompt_fifo" >"$prompt_out" 2>"$3" &
     prompt_run=$!
+    CLEANUP_PIDS+=("$prompt_run")
     exec {prompt_feed}>"$prompt_fifo"
-    for _ in $(seq 200); do
-        grep -q 'UNSELECT/S: ' "$prompt_out" && break
-        sleep 0.05
-    done
+    needs "the program is at its prompt, connected" grep -q 'UNSELECT/S: ' "$prompt_out" || true
 }
 answer_prompt() {
     echo "$1" >&"$prompt_feed"
@@ -105,6 +119,7 @@ fault_run() { # kill|stop, trace file, error file; sets fault_rc
 }
 trace_file=$(mktemp)
 error_file=$(mktemp)
+CLEANUP_FILES+=("$trace_file" "$error_file")
 fault_run kill "$trace_file" "$error_file"
 expect "a server killed during a run: return code 20" "20" "$fault_rc"
 expect "  one line says why" "Mivora: display=x11: reading the pointer: the connection to the X server is lost" \
@@ -185,13 +200,15 @@ if launch_xorg tests/x11/xorg-two-screens.conf; then
     done
     DISPLAY=$xorg.0 "$build/x11/mivora_button_recorder" >"$recorder_out" &
     recorder=$!
-    for _ in $(seq 50); do grep -q ready "$recorder_out" && break; sleep 0.1; done
-    DISPLAY=$xorg.0 MIVORA_MACHINE=display=x11 "$build/amigaos4/Mivora" X=5000 Y=5000 CLICK
-    for _ in $(seq 50); do [ "$(grep -c 1 "$recorder_out")" -ge 2 ] && break; sleep 0.1; done
+    CLEANUP_PIDS+=("$recorder")
+    if needs "Xorg: the button recorder is ready" grep -q ready "$recorder_out"; then
+        DISPLAY=$xorg.0 MIVORA_MACHINE=display=x11 "$build/amigaos4/Mivora" X=5000 Y=5000 CLICK
+        wait_until 30 "Xorg: the click" lines_at_least "$recorder_out" 1 2 || true
+        expect "Xorg: the CLICK after it presses the window on screen 0" "$(printf 'press 1\nrelease 1')" \
+            "$(grep -v ready "$recorder_out")"
+    fi
     kill "$recorder" 2>/dev/null
     wait "$recorder" 2>/dev/null || true
-    expect "Xorg: the CLICK after it presses the window on screen 0" "$(printf 'press 1\nrelease 1')" \
-        "$(grep -v ready "$recorder_out")"
 else
     expect "Xorg starts (xserver-xorg-core, xserver-xorg-video-dummy)" "started" "did not start"
 fi
@@ -203,12 +220,14 @@ grab_run() { # milliseconds of the grab; sets grab_rc, grab_errors, grab_state
     local grabbed
     launch_xvfb
     grabbed=$(mktemp)
+    CLEANUP_FILES+=("$grabbed")
     DISPLAY=$XVFB_DISPLAY "$build/x11/mivora_server_grabber" "$1" >"$grabbed" &
     local grabber=$!
-    for _ in $(seq 50); do grep -q ready "$grabbed" && break; sleep 0.1; done
-    start_at_prompt "$XVFB_DISPLAY" /dev/null "$error_file"
+    CLEANUP_PIDS+=("$grabber")
+    needs "the server grabber is ready" grep -q ready "$grabbed" || true
+    start_at_prompt "$XVFB_DISPLAY" /dev/null "$error_file" || true
     DISPLAY=$XVFB_DISPLAY xdotool mousemove 100 100
-    for _ in $(seq 50); do grep -q grabbed "$grabbed" && break; sleep 0.1; done
+    needs "the server grabber holds the server" grep -q grabbed "$grabbed" || true
     answer_prompt CLICK
     grab_rc=$prompt_rc
     grab_errors=$(cat "$error_file")

@@ -1,69 +1,92 @@
 #!/usr/bin/env bash
-# Sourced: starts Xvfb (and Xorg) servers on free display numbers, with -noreset (otherwise a server resets when its
+# Sourced: starts Xvfb (and Xorg) servers on display numbers they pick themselves, with -noreset (otherwise a server resets when its
 # last client leaves, and the pointer goes back to the centre), and stops them all when the calling
 # script exits.
+# The servers, the other processes a script started (CLEANUP_PIDS) and its temporary files (CLEANUP_FILES)
+# go on every exit, an interrupt included, which also stops the script.
 XVFB_PIDS=()
+CLEANUP_PIDS=()
+CLEANUP_FILES=()
 stop_xvfbs() {
     local pid
-    for pid in "${XVFB_PIDS[@]}"; do
+    for pid in "${CLEANUP_PIDS[@]}" "${XVFB_PIDS[@]}"; do
         kill -CONT "$pid" 2>/dev/null || true
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
+    [ ${#CLEANUP_FILES[@]} -eq 0 ] || rm -rf "${CLEANUP_FILES[@]}"
 }
 trap stop_xvfbs EXIT
+trap 'exit 130' INT TERM HUP
 
-free_display() { # sets DISPLAY_NUMBER to a display number nobody uses
-    for DISPLAY_NUMBER in $(seq 90 190); do
-        [ -e "/tmp/.X11-unix/X$DISPLAY_NUMBER" ] || [ -e "/tmp/.X$DISPLAY_NUMBER-lock" ] || break
-    done
-}
-
-wait_for_socket() { # NUMBER NAME: waits (bounded) for the server's socket
-    for _ in $(seq 100); do
-        [ -e "/tmp/.X11-unix/X$1" ] && return 0
+# wait_until SECONDS WHAT COMMAND...: runs COMMAND every tenth of a second until it succeeds; after SECONDS,
+# says that WHAT did not happen and fails. A loaded machine is slow: give it a generous bound.
+wait_until() {
+    local seconds=$1 what=$2 tries
+    shift 2
+    for ((tries = seconds * 10; tries > 0; tries--)); do
+        "$@" && return 0
         sleep 0.1
     done
-    echo "$2 did not start on :$1" >&2
+    echo "$what: not within $seconds seconds" >&2
     return 1
 }
 
+# server_ready FILE PID: the server (still running) has written its display number and a line feed.
+server_ready() {
+    kill -0 "$2" 2>/dev/null || return 0 # gone: stop waiting
+    [ -s "$1" ] && [ -z "$(tail -c1 "$1")" ]
+}
+
+# launch_server NAME COMMAND...: an X server that picks a display number nobody uses itself (-displayfd)
+# and says which once it listens, so that no number is guessed and no other server is taken for ours;
+# sets XVFB_DISPLAY and XVFB_PID, and stops it with the others.
+launch_server() {
+    local name=$1 numbers number
+    shift
+    numbers=$(mktemp)
+    "$@" -displayfd 3 3>"$numbers" &
+    XVFB_PID=$!
+    XVFB_PIDS+=("$XVFB_PID")
+    wait_until 30 "$name did not start" server_ready "$numbers" "$XVFB_PID" || true
+    number=$(head -1 "$numbers")
+    rm -f "$numbers"
+    if ! [[ "$number" =~ ^[0-9]+$ ]] || ! kill -0 "$XVFB_PID" 2>/dev/null; then
+        echo "$name did not start" >&2
+        return 1
+    fi
+    XVFB_DISPLAY=":$number"
+}
+
+# server_alive: the last server started is still ours and running (a test checks it before it acts and
+# after, so that a run never drives another server that took its number).
+server_alive() {
+    kill -0 "$XVFB_PID" 2>/dev/null
+}
+
 # launch_xvfb [SCREEN...]: a server with these screens (default one of 1024x768x24); sets XVFB_DISPLAY
-# and XVFB_PID.
+# and XVFB_PID. (The scripts that source this file pass the screens.)
+# shellcheck disable=SC2120
 launch_xvfb() {
-    local number screens=()
-    free_display
-    number=$DISPLAY_NUMBER
-    local index=0 size
+    local index=0 size screens=()
     for size in "${@:-1024x768x24}"; do
         screens+=(-screen "$index" "$size")
         index=$((index + 1))
     done
-    Xvfb ":$number" "${screens[@]}" -noreset -nolisten tcp >/dev/null 2>&1 &
-    XVFB_PID=$!
-    XVFB_PIDS+=("$XVFB_PID")
-    wait_for_socket "$number" Xvfb || return 1
-    XVFB_DISPLAY=":$number"
+    launch_server Xvfb Xvfb "${screens[@]}" -noreset -nolisten tcp 2>/dev/null
 }
 
 # launch_xorg CONFIG: Xorg with the dummy video driver and the configuration CONFIG (a real server, where
 # Xvfb puts every screen at the origin); sets XVFB_DISPLAY and XVFB_PID, and stops it with the others.
 launch_xorg() {
-    local config logs
+    local config logs status=0
     config=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
     logs=$(mktemp -d)
-    free_display
-    Xorg ":$DISPLAY_NUMBER" -config "$config" -noreset -nolisten tcp -novtswitch -sharevts \
-        -logfile "$logs/Xorg.log" </dev/null >"$logs/out" 2>&1 &
-    XVFB_PID=$!
-    XVFB_PIDS+=("$XVFB_PID")
-    if ! wait_for_socket "$DISPLAY_NUMBER" Xorg; then
-        tail -5 "$logs/out" >&2
-        rm -rf "$logs"
-        return 1
-    fi
+    launch_server Xorg Xorg -config "$config" -noreset -nolisten tcp -novtswitch -sharevts \
+        -logfile "$logs/Xorg.log" </dev/null 2>"$logs/out" || status=$?
+    [ "$status" -eq 0 ] || tail -5 "$logs/out" >&2
     rm -rf "$logs"
-    XVFB_DISPLAY=":$DISPLAY_NUMBER"
+    return "$status"
 }
 
 # start_xvfb: one server of one 1024x768 screen, as DISPLAY.

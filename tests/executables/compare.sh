@@ -143,6 +143,7 @@ while IFS='|' read -r name description input words builds difference; do
     builds=$(trim "${builds:-}")
     difference=$(trim "${difference:-}")
     [[ -n "$builds" && " $builds " != *" $build "* ]] && continue
+    arguments=()
     eval "arguments=($words)"
     run twin "$description" "$input" "$program" "${arguments[@]}"
     run file "$description" "$input" "$loader" "$executable" "${arguments[@]}"

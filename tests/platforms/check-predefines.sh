@@ -31,7 +31,8 @@ for flag in "$@"; do
         fail "$definition, where $(basename "$real") has $name $(value "$realMacros" "$name")"
 done
 
-tested=$(cat "$root/src/Mivora.cpp" $(find "$root/platform/include" "$root/platform/$build" -name '*.h') |
+mapfile -t headers < <(find "$root/platform/include" "$root/platform/$build" -name '*.h')
+tested=$(cat "$root/src/Mivora.cpp" "${headers[@]}" |
     grep -E '^[[:space:]]*#[[:space:]]*(if|elif|ifdef|ifndef)' | sed 's,/\*.*,,' |
     grep -oE '\b_*[A-Za-z][A-Za-z0-9_]*\b' | grep -vxE 'if|elif|ifdef|ifndef|defined' | sort -u)
 checked=0

@@ -8,6 +8,8 @@ set -uo pipefail
 dist=$(cd "$1" && pwd) build=$(cd "$2" && pwd)
 root=$(cd "$(dirname "$0")/../.." && pwd)
 version=$(sed -n 's/.*\$VER: Mivora \([0-9][0-9.]*\) .*/\1/p' "$root/src/Mivora.cpp")
+# A test release (MIVORA_RELEASE_TEST=1) says so in its archives' names.
+names=$version${MIVORA_RELEASE_TEST:+-test}
 checks=0
 failures=0
 check() { # what, expected, actual
@@ -27,7 +29,7 @@ entries=("ppc-amigaos|ppc-amigaos >= 4.0.0|$build/amigaos4-ppc/Mivora")
 entries+=("x86_64-aros|x86_64-aros|$build/aros-x86_64/Mivora" "src|generic|")
 for entry in "${entries[@]}"; do
     IFS='|' read -r kind architecture program <<<"$entry"
-    name=Mivora-$version-$kind
+    name=Mivora-$names-$kind
     archive=$dist/$name.lha
     if [ ! -f "$archive" ]; then
         check "$name.lha exists" yes no
