@@ -73,6 +73,9 @@ echo "== x11"
 x11_line=$(scripts/x11-test.sh build | tail -1)
 echo "$x11_line"
 x11_passed=$(sed -n 's/^x11: \([0-9]*\) passed.*/\1/p' <<<"$x11_line")
+x11s_line=$(scripts/x11-sanitized.sh build-asan | tail -1)
+echo "$x11s_line"
+x11s_passed=$(sed -n 's/^x11-sanitized: \([0-9]*\) passed.*/\1/p' <<<"$x11s_line")
 echo "== aros"
 aros_line=$(scripts/aros-test.sh build | tail -1)
 echo "$aros_line"
@@ -100,9 +103,10 @@ printf '  %s\n' "${summary[@]}"
 echo "  $valgrind_line"
 echo "  $(tail -1 build-fuzz/fuzz.summary)"
 echo "  $x11_line"
+echo "  $x11s_line"
 echo "  $aros_line"
 echo "  $release_line"
-echo "$((passed_total + x11_passed + aros_passed + release_passed)) passed, 0 failed"
+echo "$((passed_total + x11_passed + x11s_passed + aros_passed + release_passed)) passed, 0 failed"
 # Everything a run writes stays out of the repository: git sees nothing it did not see before.
 if [ "$(git status --porcelain 2>/dev/null)" != "$status_before" ]; then
     echo "the test run left files in the repository:" >&2
