@@ -155,6 +155,11 @@ TEST(Program, ADescriptionFileThatIsNotAFileIsRefusedAtOnce)
     EXPECT_EQ(20, tooLarge.rc);
     EXPECT_EQ("Mivora: MIVORA_MACHINE_FILE: \"" + huge + "\" is larger than 64 MiB\n", tooLarge.err);
     unlink(huge.c_str());
+    const std::string nul = temporaryFile(std::string("pointer=1,2\nicon=Work:A\0B\n", 26));
+    const Process cut = runProgram({"X=5"}, {"MIVORA_MACHINE_FILE=" + nul});
+    EXPECT_EQ(20, cut.rc);
+    EXPECT_EQ("Mivora: MIVORA_MACHINE_FILE: \"" + nul + "\" holds a NUL at byte 23\n", cut.err);
+    unlink(nul.c_str());
 }
 
 TEST(Program, AnAuthorityFileThatIsNotAFileEndsTheRunAtOnce)
@@ -164,12 +169,19 @@ TEST(Program, AnAuthorityFileThatIsNotAFileEndsTheRunAtOnce)
      * as the authority. */
     const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(server, 0);
-    struct sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    const char name[] = "/tmp/.X11-unix/X239";
-    memcpy(address.sun_path + 1, name, sizeof name - 1);
-    ASSERT_EQ(0, bind(server, (struct sockaddr *)&address,
-                      (socklen_t)(offsetof(struct sockaddr_un, sun_path) + sizeof name)));
+    /* A display number of this process's own: the two builds' suites may run at once. */
+    std::string display;
+    for (int number = 600 + getpid() % 3000, tries = 0; display.empty() && tries < 100; ++number, ++tries)
+    {
+        struct sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
+        memcpy(address.sun_path + 1, name.data(), name.size());
+        if (bind(server, (struct sockaddr *)&address,
+                 (socklen_t)(offsetof(struct sockaddr_un, sun_path) + 1 + name.size())) == 0)
+            display = ":" + std::to_string(number);
+    }
+    ASSERT_FALSE(display.empty());
     ASSERT_EQ(0, listen(server, 8));
     const std::string fifo = temporaryFile();
     unlink(fifo.c_str());
@@ -177,7 +189,7 @@ TEST(Program, AnAuthorityFileThatIsNotAFileEndsTheRunAtOnce)
     for (const std::string &path : {fifo, std::string("/dev/zero"), std::string("/dev/urandom")})
     {
         const Process p =
-            runProgram({"X=5"}, {"MIVORA_MACHINE=display=x11", "DISPLAY=:239", "XAUTHORITY=" + path});
+            runProgram({"X=5"}, {"MIVORA_MACHINE=display=x11", "DISPLAY=" + display, "XAUTHORITY=" + path});
         if (p.err.find("no X11 module") != std::string::npos)
             GTEST_SKIP() << "this build has no X11 backend";
         EXPECT_EQ(20, p.rc) << path;

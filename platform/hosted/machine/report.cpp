@@ -56,6 +56,7 @@ bool reportLostOutputs()
 {
     if (!state.channels)
         return false;
+    flushGatheredOutputs();
     const bool traceLost = state.channels->trace.reportFailure(state.channels->error);
     const bool eventsLost = state.channels->events.reportFailure(state.channels->error);
     return traceLost || eventsLost || state.faulted;

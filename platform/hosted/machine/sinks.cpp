@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace hosted
 {
@@ -21,6 +22,16 @@ namespace
 /* The most a pipe keeps whole in one write: lines are written in groups no larger, so that the lines
  * of runs that share a pipe or a file never interleave within a line. */
 constexpr size_t wholeWrite = 4096;
+
+/* The outputs that hold lines gathered and not yet written. */
+std::vector<const Sink *> gatheringSinks;
+
+void flushOthers(const Sink *except)
+{
+    for (const Sink *sink : gatheringSinks)
+        if (sink != except)
+            sink->flush();
+}
 
 } // namespace
 
@@ -49,15 +60,29 @@ void Sink::prepare() const
 
 void Sink::release() const
 {
+    flush();
     if (writeFd >= 0 && writeFd != fd)
         close(writeFd);
     writeFd = -1;
     way = Way::Unprepared;
 }
 
+/* A file that filled up in the middle of a line: the line is taken back, so that the file ends with
+ * whole lines (unless someone else has written after it meanwhile). */
+void Sink::untear() const
+{
+    struct stat status;
+    if (tornAt < 0 || fstat(writeFd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size != tornEnd)
+        return;
+    if (ftruncate(writeFd, tornAt) != 0)
+        return;
+}
+
 /* Writes all of it; the errno of a failure, `stalled` when the reader took nothing for the wait, or 0. */
 int Sink::writeAll(const char *data, size_t length) const
 {
+    tornAt = -1;
+    const char *lineStart = data;
     while (length > 0)
     {
         ssize_t written;
@@ -89,8 +114,20 @@ int Sink::writeAll(const char *data, size_t length) const
         }
         if (written <= 0)
             return written < 0 ? errno : EIO;
+        /* Where the file would end if what follows cannot be written: after the last whole line. */
+        const char *feed = (const char *)memrchr(data, '\n', (size_t)written);
+        if (feed)
+            lineStart = feed + 1;
         data += written;
         length -= (size_t)written;
+        if (length > 0 && data != lineStart)
+        {
+            const off_t end = lseek(writeFd, 0, SEEK_CUR);
+            tornEnd = end;
+            tornAt = end >= 0 ? end - (off_t)(data - lineStart) : -1;
+        }
+        else
+            tornAt = -1;
     }
     return 0;
 }
@@ -104,6 +141,42 @@ bool Sink::write(const char *data, size_t length) const
     }
     if (fd < 0 || (error && stopsOnFailure))
         return false;
+    flushOthers(this);
+    if (!gathers)
+        return writeLines(data, length);
+    if (gathered.empty())
+        gatheringSinks.push_back(this);
+    if (gathered.size() + length > wholeWrite)
+        flush();
+    if (length >= wholeWrite)
+        return writeLines(data, length);
+    gathered.append(data, length);
+    return !error;
+}
+
+void Sink::flush() const
+{
+    if (gathered.empty())
+        return;
+    std::string lines;
+    lines.swap(gathered);
+    for (auto at = gatheringSinks.begin(); at != gatheringSinks.end(); ++at)
+        if (*at == this)
+        {
+            gatheringSinks.erase(at);
+            break;
+        }
+    if (!(error && stopsOnFailure))
+        writeLines(lines.data(), lines.size());
+}
+
+void flushGatheredOutputs()
+{
+    flushOthers(nullptr);
+}
+
+bool Sink::writeLines(const char *data, size_t length) const
+{
     while (length > 0)
     {
         /* As many whole lines as fit in one write; a line longer than that alone, in one write. */
@@ -118,6 +191,8 @@ bool Sink::write(const char *data, size_t length) const
         if (way == Way::Unprepared)
             prepare();
         const int failure = writeAll(data, piece);
+        if (failure && failure != stalled)
+            untear();
         if (failure)
         {
             if (!error)
@@ -149,6 +224,7 @@ void openFileSink(Sink &sink, const char *label, const char *path, bool truncate
 {
     sink.label = label;
     sink.stopsOnFailure = true;
+    sink.gathers = true;
     if (strcmp(path, "-") == 0)
     {
         sink.fd = 2;

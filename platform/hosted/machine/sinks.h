@@ -6,6 +6,7 @@
 #define MIVORA_HOSTED_SINKS_H
 
 #include <stdint.h>
+#include <sys/types.h>
 #include <map>
 #include <string>
 
@@ -26,6 +27,9 @@ struct Sink
     bool stopsOnFailure = false;
     /* How long a write waits for a reader that takes nothing. */
     int waitMilliseconds = 10000;
+    /* The trace and the journal gather their lines into writes of up to 4096 bytes; whatever any other
+     * output writes first sends them on, so that outputs sharing a file or a pipe keep their order. */
+    bool gathers = false;
 
     bool enabled() const { return fd >= 0 || text != nullptr; }
     /* Every write ends within the wait, whatever the descriptor is (a pipe, a FIFO, a terminal, a socket,
@@ -36,6 +40,8 @@ struct Sink
     /* `Mivora: MIVORA_TRACE: cannot write "both.txt": No space left on device`, on `to`; false when this
      * output is fine. */
     bool reportFailure(const Sink &to) const;
+    /* Sends on what it gathered; the end of a run, and every write of another output, call it. */
+    void flush() const;
     void release() const;
 
   private:
@@ -48,8 +54,13 @@ struct Sink
     };
     mutable Way way = Way::Unprepared;
     mutable int writeFd = -1;
+    mutable std::string gathered;
+    /* After a part of a line went into a file: where that line began, and where the file ended. */
+    mutable long long tornAt = -1, tornEnd = -1;
     void prepare() const;
+    void untear() const;
     int writeAll(const char *data, size_t length) const;
+    bool writeLines(const char *data, size_t length) const;
 };
 
 /* A run's channels: the console's output and input, standard error, the trace and the journal. */
@@ -70,6 +81,8 @@ struct Channels
  * in the order they were written and nothing truncates them; a FIFO with no reader fails at once
  * instead of waiting for one. A file that cannot be opened leaves the sink failed, to be reported. */
 void openFileSink(Sink &sink, const char *label, const char *path, bool truncate, int other);
+/* Sends on what every gathering output holds (before the run's outputs are checked, and at its end). */
+void flushGatheredOutputs();
 
 } // namespace hosted
 

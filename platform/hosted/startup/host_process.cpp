@@ -93,6 +93,13 @@ bool readDescriptionFile(const char *path, std::string &words, std::string &erro
                 std::to_string(descriptionFileLimit >> 20) + " MiB";
         return false;
     }
+    const size_t nul = words.find('\0');
+    if (nul != std::string::npos)
+    {
+        /* A word would end there unseen: say where, rather than take what comes before it. */
+        error = quoted(path, std::string::npos) + " holds a NUL at byte " + std::to_string(nul);
+        return false;
+    }
     for (char &c : words)
         if (c == '\n')
             c = ' ';
