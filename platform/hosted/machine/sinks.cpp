@@ -158,8 +158,10 @@ void Sink::flush() const
 {
     if (gathered.empty())
         return;
-    std::string lines;
-    lines.swap(gathered);
+    /* Written from a copy of its own: a write may flush others, never this one again. */
+    static std::string lines;
+    lines.assign(gathered);
+    gathered.clear();
     for (auto at = gatheringSinks.begin(); at != gatheringSinks.end(); ++at)
         if (*at == this)
         {
