@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Times commands side by side: each is run once a round, round after round, so that a machine that
  * speeds up or slows down during the measurement weighs on all of them alike, and in an order shuffled
  * anew each round, so that none always follows the same other (what ran just before a program weighs

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Measures, on one Xvfb: the AmigaOS 4 program moving and clicking a real pointer (display=x11); xdotool
 # doing the same at its fastest (--delay 0) and by default; the floor, one XCB client (linked dynamically,
 # and statically as the program is) and one Xlib client that do the least that moves and clicks (one

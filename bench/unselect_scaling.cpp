@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* How UNSELECT's cost grows with the selected icons, in one drawer (the tool goes over the whole window
  * once per selected icon in it: the square of the icons) and across drawers (one icon a window), and
  * how long a description of 40000 icons takes to boot. The AmigaOS 4 program runs in-process on the

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The physical floor for driving a real pointer: one XCB connection, the XTest extension's query, then
  * one motion, one press and one release sent together and one round trip. `xcb_click X Y` */
 #include <xcb/xcb.h>

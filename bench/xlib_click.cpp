@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The floor for driving a real pointer through Xlib: one connection, one motion, one press, one release,
  * one round trip. `xlib_click X Y` */
 #include <X11/Xlib.h>

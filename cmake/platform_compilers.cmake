@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The platforms' own compilers: what each predefines (the native build gives the tool's unit the same),
 # where they are, and the real builds of the tool that the test command checks.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The platform's kind of CPU: 32-bit big-endian PowerPC, with Debian's cross compiler; the test
 # binaries run under qemu-ppc with the target's libraries.
 set(CMAKE_SYSTEM_NAME Linux)

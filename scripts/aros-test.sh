@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The tool on a real Amiga-family system: AROS, hosted on Linux, on an Xvfb of its own. A table of cases
 # runs the AROS build inside AROS, where our observer (tests/aros/observer.cpp) reports what Intuition
 # saw of each: the pointer, each left-button message with its position, DoubleClick()'s verdict. Each case
@@ -81,7 +82,8 @@ run_aros() {
         fi
     done
     [ -z "$left_out" ] || rm -f "${copy:?}/$left_out"
-    printf 'SYS:t/Observer SYS:t/cases SYS:t/report\nEcho done >SYS:t/done\n' >"$copy/S/Startup-Sequence"
+    printf 'Version SYS:t/Mivora >SYS:t/version\nVersion SYS:t/Mivora FULL >SYS:t/versionfull\nSYS:t/Observer SYS:t/cases SYS:t/report\nEcho done >SYS:t/done\n' \
+        >"$copy/S/Startup-Sequence"
     (cd "$copy" && exec ./boot/linux/AROSBootstrap -m 128 </dev/null >"$out/bootstrap.log" 2>&1) &
     pid=$!
     aros_pids+=("$pid")
@@ -97,7 +99,7 @@ run_aros() {
     done
     kill -9 "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
-    cp "$copy"/t/out* "$copy"/t/report "$out/" 2>/dev/null || true
+    cp "$copy"/t/out* "$copy"/t/report "$copy"/t/version* "$out/" 2>/dev/null || true
     [ -e "$copy/t/done" ] || echo "AROS did not reach the end of its start-up within 60 seconds" >"$out/problem"
     rm -rf "$copy"
 }
@@ -161,6 +163,14 @@ all=()
 for i in "${!names[@]}"; do all+=("$i"); done
 run_aros table "$aros/Mivora" "" "${all[@]}"
 for i in "${!names[@]}"; do check_case table "$i" "$i"; done
+# AROS's own Version command, on the program file: its tag, not the kernel's version. (AROS's Version
+# prints the name and the version, and with FULL the date too, as its locale writes dates.)
+for query in "version|Mivora 1.1" "versionfull|Mivora 1.1 (10/24/14)"; do
+    checks=$((checks + 1))
+    printed=$(tr -d '\r' <"$work/table/${query%%|*}" 2>/dev/null || echo "no output")
+    [ "$printed" = "${query#*|}" ] ||
+        fail "Version (${query%%|*}) of SYS:t/Mivora inside AROS prints [$printed], not [${query#*|}]"
+done
 
 # A missing resource: workbench.library, loaded from disk when first opened, left out of the copy.
 case_ "workbench.library missing: its line, and no action" "X=5 Y=5 CLICK" unmoved "" \

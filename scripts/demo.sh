@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the two programs where they are missing or stale, then moves and clicks the pointer of the
 # default simulated machine with the AmigaOS 4 program, its trace and event journal on standard error,
 # and ends with what happened, in words. More words after the command go to the program.

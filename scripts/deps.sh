@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages a task needs, only when some are missing: demo, all (every
 # configuration and test), release, bench, loader (the PowerPC machine that runs program files).
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs each fuzz target on its regression cases, then for a bounded time from the seed corpus.
 # Usage: scripts/fuzz.sh BUILD_DIR [SECONDS]. A finding fails the run and is left in BUILD_DIR/findings;
 # copy it into tests/fuzz/regressions/ once it is mended.

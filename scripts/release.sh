@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes the release archives, the way the platforms' users get software: LHA archives, each holding a
 # drawer Mivora/ with a readme whose header the archive sites read. From a clean build with the
 # platforms' own compilers, into dist/ (made anew each time):

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs a program file of the platform (an AmigaOS 4 executable, as ppc-amigaos-g++ makes it, or with
 # MIVORA_BUILD=morphos a MorphOS one, as ppc-morphos-g++ makes it) on the hosted PowerPC machine, under
 # qemu-ppc, with the same environment as the built-in programs (MIVORA_MACHINE, MIVORA_MACHINE_FILE,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds every configuration and runs every test: the suites natively, on
 # 32-bit big-endian PowerPC under qemu, with AddressSanitizer and UndefinedBehaviorSanitizer, and
 # built by clang; valgrind on both programs; the fuzz targets; both programs on a real X server.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The test command on a machine kept busy: stress-ng (Debian's) loads every core for as long as the
 # command runs, and is stopped when it ends, however it ends. Every wait of the tests must hold even
 # so. Usage: scripts/test-busy.sh [WORKERS]   (default: one worker a core)

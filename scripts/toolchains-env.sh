@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # Sourced: installs the platforms' compilers where they are missing (scripts/toolchains.sh) and puts
 # them on PATH after the user's own, so that compilers of the user's come first; sets AROS_SYSTEM.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # memcheck of both programs on representative command lines (success, each action, failures), then of
 # both test binaries (the runs of many millions of calls left out, for time). Where the programs are
 # linked statically, their dynamic copies are checked.

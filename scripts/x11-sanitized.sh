@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The X11 backend's connection under AddressSanitizer and UndefinedBehaviorSanitizer (the sanitize
 # configuration's programs, which load the module built with them): its set-up and hand-over to XCB, a
 # run on screen 1 of two, a screen number past the server's, a server that never answers the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Both programs driving a real X server's pointer (Xvfb), checked by clients we did not write
 # (xdotool) and by our button recorder. Usage: scripts/x11-test.sh BUILD_DIR
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Sourced: starts Xvfb (and Xorg) servers on display numbers they pick themselves, with -noreset (otherwise a server resets when its
 # last client leaves, and the pointer goes back to the centre), and stops them all when the calling
 # script exits.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * Mivora: drive the mouse pointer from a shell or a script.
  *
@@ -44,6 +45,9 @@
 /* Read by the version query, never by the program: a NUL, the tag, a NUL. */
 static const char verstag[] = "\0$VER: Mivora 1.1 (24.10.2014)";
 const char *ver __attribute__((used)) = verstag;
+#elif defined(__AROS__)
+/* For AROS's Version command, which finds the tag in the program file; read by nothing else. */
+static const char verstag[] __attribute__((used)) = "\0$VER: Mivora 1.1 (24.10.2014)";
 #endif
 
 #define TEMPLATE "X/N,Y/N,CLICK/S,DOUBLECLICK/S,UNSELECT/S"

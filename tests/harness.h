@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Runs the tool in-process through the build's start-up on a described machine, and gives back what a
  * user would see: console bytes, standard error, trace, event journal and return code. */
 #ifndef MIVORA_TESTS_HARNESS_H

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The tool's source must build unchanged with the platforms' own SDKs. Our headers declare what those
 # declare, where they declare it, with the same types; so each way a source can fail there fails here:
 # for each fault, a copy of the source with the fault put back must not compile, and the error must name

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* AmigaOS 4 interfaces over the hosted machine: each method is one trace line, one fault check, then the
  * machine's service. What both builds call alike goes through hosted::calls; what is AmigaOS 4's own (the
  * interfaces, system objects, AllocVecTags, Printf, Workbench's calls, newlib's puts) is here. A call

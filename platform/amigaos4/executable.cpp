@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The loader of AmigaOS 4 program files: runs an executable that the platform's compiler made (newlib's
  * start-up, the SDK's records, the interfaces' calling convention) on the hosted machine, as the
  * platform's loader and newlib run it. It lives on the 32-bit big-endian PowerPC machine, whose code the

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* newlib's start-up on AmigaOS 4: IExec and IDOS for the program, and intuition.library and
  * workbench.library (any version) with their main interfaces, opened before main and released after
  * it. A library that is missing ends the run there; one without its main interface does not. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* MorphOS library vectors over the hosted machine: each call is one trace line, one fault check, then
  * the machine's service. What both builds call alike goes through hosted::calls; what is MorphOS's own
  * (CreateMsgPort, CreateIORequest, AllocMem and their releases, ixemul's printf) is here. A call through a

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The loader of MorphOS program files: runs a relocatable file that ppc-morphos-g++ linked (ixemul's
  * start-up first in its code) on the hosted machine, as MorphOS's loader and ixemul.library run it. It
  * lives on the 32-bit big-endian PowerPC machine, whose code the program's is. The program finds SysBase

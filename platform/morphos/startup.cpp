@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* ixemul's start-up on MorphOS: SysBase and DOSBase for the program. It opens nothing else. */
 #include <proto/dos.h>
 #include <proto/exec.h>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * Observer: runs command lines inside AROS, one after another, and reports what Intuition saw of each:
  * where the pointer ended (IntuitionBase->MouseX, MouseY), each left-button message with its position,

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Files the loader must refuse, made from a real executable by breaking one thing each, and a program
 that touches memory it was not given: each run ends with return code 20 and one line on standard error
 that says what is wrong, and a refused file runs nothing and leaves no trace behind.

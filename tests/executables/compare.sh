@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs every case of cases.txt twice on the hosted PowerPC machine, by the built-in program and by the
 # platform compiler's executable through the loader, and compares the two runs: console, standard error,
 # trace, journal and return code, byte for byte. Nothing else may differ than what is listed here, each

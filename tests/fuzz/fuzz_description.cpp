@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Fuzzing the machine description: a clear one-line error or a machine that boots and shuts down. An
  * input that starts with '#' is a number for one key instead, checked against a reference reading of
  * decimal numbers: the description takes it exactly when it is a decimal within the key's range, and

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Fuzzing the whole run: the input chooses a machine (icons, up to three injected faults), the command
  * line's words and, after a byte 0x01, the line typed after `?`. Whatever it is, the run returns 0,
  * leaks nothing, misuses nothing, and writes an event only when every acquisition of its action

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The hosted machine's layers, held to: the machine and what every room uses, then the backends, the
 devices, the libraries and the start-up, each including only its own layer and those below it, and no
 file including itself through others.

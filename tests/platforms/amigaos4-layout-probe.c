@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Holds the AmigaOS 4 SDK to the layout the loader and our headers use (platform/amigaos4/sdk_layout.def):
  * compiled by ppc-amigaos-gcc, it fails with the record field or interface method that lies elsewhere. */
 #include <proto/exec.h>

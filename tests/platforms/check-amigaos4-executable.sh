@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks an AmigaOS 4 executable as the platform's loader and a user need it: ELF32, big-endian,
 # PowerPC, type EXEC, entry newlib's _start, its relocations kept, nothing undefined, nothing linked but
 # newlib (and the compiler's own support library), and the version tag where the Version command finds it.

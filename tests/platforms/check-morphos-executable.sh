@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks a MorphOS executable as the platform's loader takes it: ELF32, big-endian, PowerPC, a
 # relocatable file (type REL) with every symbol resolved, the start-up first in its code, only the three
 # relocation kinds the loader applies, each against a section symbol, .sbss right after .sdata, and the

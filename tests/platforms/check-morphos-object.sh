@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks the MorphOS object of the tool: PowerPC code whose undefined symbols are all provided on the
 # platform (the start-up's SysBase and DOSBase, the link library's Printf, ixemul's C functions), and
 # which defines its own library bases and main.

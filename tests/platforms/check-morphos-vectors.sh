@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Holds platform/morphos/sdk_layout.def to the MorphOS SDK: each library vector to the SDK's fd file
 # (its offset, counted from the file's bias, and its argument registers), and each ixemul vector to the
 # stub of ixemul's glue in libc.a, which loads the function from the base array.

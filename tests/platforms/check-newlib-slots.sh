@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Holds the newlib slots of platform/amigaos4/sdk_layout.def to newlib's own libc.a: each C library
 # function there is a stub that loads its slot's offset and jumps through newlib.library's interface.
 #   check-newlib-slots.sh OBJDUMP LINK-TRACE LAYOUT.DEF

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The macros the native build gives the tool's unit, held against what the platform's compiler
 # predefines: each macro we define is predefined there with the same value; each macro that the tool's
 # source or our headers test, and that the platform's compiler predefines, the native compile defines

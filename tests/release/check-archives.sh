@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks the release archives with an LHA reader other than the one that packed them (lhasa): each one
 # tests whole, lists and extracts exactly the files that were packed, with their bytes; the programs in
 # them are the ones the platforms' compilers built for the test command; and the readme's header has

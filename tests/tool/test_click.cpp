@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The click: its acquisitions and releases, and the press and the release it writes. */
 #include "harness.h"
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The command line and the dispatch: the template's slots, the actions in their fixed order, a parse
  * that fails, the switches' low 16 bits, and `?`. */
 #include "harness.h"

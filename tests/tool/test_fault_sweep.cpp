@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Every acquisition of a clean run, failed once each: the run prints exactly the line for that failure,
  * the failed action writes nothing, every other action still runs, nothing leaks, and the return code
  * is 0. The cases come from the clean run's trace, so a new acquisition is swept without editing this. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Clearing the Workbench icon selection (AmigaOS 4), and the MorphOS build ignoring it. */
 #include "harness.h"
 

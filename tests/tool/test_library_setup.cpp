@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Library setup and release: each library and interface asked for, a line for each that is missing, and
  * no action after a setup that failed. */
 #include "harness.h"

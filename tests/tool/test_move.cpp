@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The pointer move: its acquisitions and releases, its event, and where the pointer ends. */
 #include "harness.h"
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The built program, run as a host process the way a user runs it. */
 #include "harness.h"
 

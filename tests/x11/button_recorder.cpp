@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* An X client that covers the screen with a window and prints each press and release of button 1
  * that reaches it, one line each, so that a test can count what a program really clicked. */
 #include <X11/Xlib.h>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* An X client that does what some window managers do on a title-bar press: it grabs the whole server
  * for a while, so that no other client's request is carried out meanwhile. It grabs on the first
  * pointer motion on the root window, which a test can cause at a moment of its choosing (a press would

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* newlib's <stdio.h> as a program sees it here: the host's, with the line output going to the process's
  * console like every other output of the program, in call order. */
 #ifndef MIVORA_NEWLIB_STDIO_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* What a pointer backend does for the input stream. Free of the platform's records, so that a backend
  * can include the host's own headers (X11 has its own Window and Screen). */
 #ifndef MIVORA_HOSTED_INPUT_BACKEND_H

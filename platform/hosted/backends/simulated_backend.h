@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The default backend: a simulated pointer on a screen of the description's size, moved and clicked by
  * the events, that the run's trace and journal show. */
 #ifndef MIVORA_HOSTED_SIMULATED_BACKEND_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* input.device: a device of the machine, which exec opens requests on by name and hands them to. Two
  * commands: IND_WRITEEVENT (one event of any class, passed on as given) and IND_ADDEVENT (raw key or raw
  * mouse events, io_Length a multiple of the record's size, one class per request). Like the platform's, the

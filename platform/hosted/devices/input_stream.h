@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The machine's input stream: every event input.device accepts enters it here, and here only. It keeps
  * the pointer and the left button, and takes the events to a backend: the simulated pointer (default),
  * or a real display server (display=x11). */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* dos's argument parser: a template ("X/N,Y/N,CLICK/S"), the words of a line, and ReadArgs, which fills
  * one slot per template item from the process's command line (or the line typed after `?`). */
 #ifndef MIVORA_HOSTED_ARGUMENT_PARSER_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The platform calls that both builds make alike, as a binding makes them: each writes its trace line
  * (its arguments and result shown the same way in both builds), lets the description fail it, and hands
  * it to its service. A binding checks what only it can (the base or interface it was called through)

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The console: the process's one output and input, shared by dos and the C library, so that their bytes
  * land in call order. The C library's output calls write through it unbuffered. */
 #ifndef MIVORA_HOSTED_CONSOLE_H

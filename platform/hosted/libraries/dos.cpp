@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "dos.h"
 
 #include "machine/service.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* dos: the parser object and what each parse allocated, the process's command line, PathPart, StrToLong,
  * formatted output to the console, and IoErr. The argument parser itself is argument_parser.h. */
 #ifndef MIVORA_HOSTED_DOS_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "exec.h"
 
 #include "machine/service.h"

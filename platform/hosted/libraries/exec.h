@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* exec: the libraries and their main interfaces, memory, message ports, I/O requests, and the devices
  * of the machine's device list, opened by name and run on them. Each call takes the traced call, to fail the
  * platform's way when the description injects a fault and to name the call that acquired what it hands out.

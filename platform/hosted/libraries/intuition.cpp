@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "intuition.h"
 
 #include "machine/service.h"

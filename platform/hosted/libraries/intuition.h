@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* intuition: the default public screen and its locks. The screen's MouseX and MouseY follow the pointer,
  * as Intuition follows the input stream. */
 #ifndef MIVORA_HOSTED_INTUITION_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "raw_do_fmt.h"
 
 #include "machine/memory.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* exec's formatter, RawDoFmt, as Printf and VPrintf use it: `%[-][0][width][.limit][l]type` with d, u,
  * x, s, c and b; without `l`, d, u, x and c take a 16-bit value from the argument stream, with `l` a
  * 32-bit one; %s takes an address; hex digits upper case; %% prints %; an unknown type prints itself. */

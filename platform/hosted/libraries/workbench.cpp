@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "workbench.h"
 
 #include "machine/service.h"

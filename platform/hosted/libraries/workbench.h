@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Workbench: the windows and icons the description lays out, the selected-icon list (WorkbenchControl)
  * and selection changes through a hook (ChangeWorkbenchSelection). An icon lives in the window of its
  * directory part; a volume icon and a name without a directory part live in the root window. */

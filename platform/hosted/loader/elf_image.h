@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A program file of the platform: a 32-bit big-endian PowerPC ELF file, checked whole before anything of
  * it runs, then placed in the loader's memory and relocated there, as the platform's loader does. Only
  * what a program file of the platform holds is taken: sections inside the file, relocations of the kinds

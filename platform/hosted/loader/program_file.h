@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* What every loader of program files shares: the file read and checked before the machine boots, its
  * place in the loader's memory (with room after it for the records the platform gives the program), the
  * command line where the program can read it, a watch on the memory the program touches, and the stop

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A platform call as the machine sees it: made by a binding, it asks the faults room whether it fails,
  * and writes its trace line, `Name(arguments) -> result`, when it returns. Its arguments are kept as
  * values and written out only when a line needs them (the trace, or the leak report of what the call

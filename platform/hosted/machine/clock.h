@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The machine's time, which this room owns: it starts at 0 at each boot, and moves on by one tick (a
  * fiftieth of a second, as the platform's vertical blank does) each time something takes time on the
  * machine: an event entering the input stream. */

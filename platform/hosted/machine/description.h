@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The machine description (MIVORA_MACHINE): words `key=value`, blanks between them, double quotes
  * keeping blanks inside one. Numbers are decimal and range-checked the same way on every host. */
 #ifndef MIVORA_HOSTED_DESCRIPTION_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The devices the machine has, as exec finds them by name: each device's room makes its records and
  * registers the device at its boot, with the calls that serve its requests; exec opens a request on the
  * device named and hands it the requests open on it. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The platform calls that the hosted machine serves, by the names the platform gives them (the list is
  * entry_points.h). The trace takes its names from here, and `fail=NAME` its choices. */
 #ifndef MIVORA_HOSTED_ENTRIES_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Every platform call that the hosted machine serves, as the platform spells it. The trace takes its
  * names from here, and `fail=NAME` accepts exactly the names marked as able to fail.
  *   ENTRY(name, library, can_fail) */

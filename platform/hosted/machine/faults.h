@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Fault injection, `fail=OPERATION[:N]`: the Nth call of an operation that can fail fails the
  * platform's way. This room parses the description's words for it, counts the program's calls (from
  * main on: the start-up's own calls are never failed) and decides, as each call is made, whether it

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* How the machine's lines show values (quoted and escaped text, numbers, memory flags and tag lists),
  * and how a description's numbers are read. Included by whoever prints or reads them. */
 #ifndef MIVORA_HOSTED_FORMAT_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The event journal: one line per event input.device received. A run attaches the machine's journal
  * output here for its length. */
 #ifndef MIVORA_HOSTED_JOURNAL_H

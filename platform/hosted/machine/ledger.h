@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The resource ledger: what each caller holds, from the call that acquired it until it is handed back,
  * and the names objects go by. What is still held at shutdown is a leak: one `leak:` line on standard
  * error and in the trace each. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The hosted machine: one simulated Amiga-family system for the length of one run. It keeps the
  * description, the output sinks and the ordered list of its services, and boots and shuts them down.
  * It knows no program: the bindings call its services, the start-up boots it and shuts it down. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The machine's memory: one region below 2 GiB (the platform's addresses are 32 bits, and programs keep
  * them in LONGs), at a fixed address where the host allows it, so that addresses, and the bytes of the
  * records that hold them, are the same from run to run. It holds the process's record and stack, and the

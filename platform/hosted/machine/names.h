@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Objects are named by kind and number in the trace and the leak report (`port#1`, `mem#2`), so that a
  * run's trace is the same every time; an address the machine never named is `ptr`. The names belong to
  * the resource ledger, which starts them anew at each boot. */

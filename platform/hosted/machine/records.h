@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The platform's records and values that the machine serves, from the platform's own headers (2-byte
  * packing; LONG and ULONG 32 bits, WORD 16). On a 32-bit target every record has the platform's size,
  * checked here; on a 64-bit host the pointers widen, as on the platform's own 64-bit ports. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* What the machine says on standard error: misuse of the platform, the machine's own faults (its display
  * lost), leaks, and, at the end of a run, the outputs it lost. A run attaches its outputs here for its
  * length. */

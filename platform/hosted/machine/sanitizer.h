@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* What the machine tells AddressSanitizer and valgrind about its own memory: blocks handed out and freed
  * (poisoned in between), and the process's stack, which is not the host thread's. Without them, each
  * call does nothing. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A service of the hosted machine (exec, dos, intuition, input.device, ...): a room that owns its state,
  * takes it up from the description at boot and gives it up at shutdown, writing its end state. Each
  * room registers itself with the machine, at its place in the machine's order. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Where the machine's output goes: a host file descriptor, or a string (in-process tests). An output
  * that fails (a full disk, a reader gone, a file that cannot be opened) keeps its first error; the
  * trace and the journal then take nothing more, and the run reports them at its end. The only writes

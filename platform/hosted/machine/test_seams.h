@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Test seams: values that only the test suites set, to reach cases that no description's words can. They
  * come with the description the machine boots from (Description::seams, which no word sets) and reach a
  * service only there, read at its boot: the one door of test code into the machine. */

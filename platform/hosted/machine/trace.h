@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The call trace: one line per platform call, `Name(arguments) -> result` (written by the calls, call.h),
  * a call made within another (a hook Workbench calls) written under it, indented, and the machine's
  * state lines, `# ...`. A run attaches the machine's trace output here for its length. */

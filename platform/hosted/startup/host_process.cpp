@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The start-up as a host process runs it: the description and the outputs from the environment
  * (MIVORA_MACHINE, MIVORA_TRACE, MIVORA_EVENTS), the command's words from its arguments, and the console
  * on its standard descriptors. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The host process's entry: the build's start-up runs first, and it calls the program's main. */
 #include "startup.h"
 

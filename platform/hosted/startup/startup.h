@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The start-up that the C library runs before a program's main: it boots the machine from its
  * description, gives the process its command line and its exec and dos handles, calls main once on the
  * process's own stack, and shuts the machine down. Each build adds what its own start-up opens. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* input.device's own commands. IND_ADDEVENT, which updates the device's qualifier state as the events
  * are written, is AmigaOS 4's (V50); MorphOS does not have it. */
 #ifndef DEVICES_INPUT_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Input events: what input.device passes along its handler chain, with their classes, codes and
  * qualifiers. */
 #ifndef DEVICES_INPUTEVENT_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A point in time, as seconds and microseconds. */
 #ifndef DEVICES_TIMER_H
 #define DEVICES_TIMER_H

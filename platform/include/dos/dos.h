@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* dos.library's basic values: BCPL pointers, truth, return codes, object types and error codes. */
 #ifndef DOS_DOS_H
 #define DOS_DOS_H

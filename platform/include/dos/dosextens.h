@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* dos.library's base. */
 #ifndef DOS_DOSEXTENS_H
 #define DOS_DOSEXTENS_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The argument parser's object: where ReadArgs takes its input from (a caller's buffer, or else the
  * process's command line) and what it allocated for the parse. */
 #ifndef DOS_RDARGS_H

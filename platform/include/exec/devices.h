@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A device is a library with units; an open request names both. */
 #ifndef EXEC_DEVICES_H
 #define EXEC_DEVICES_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* exec.library's base. */
 #ifndef EXEC_EXECBASE_H
 #define EXEC_EXECBASE_H

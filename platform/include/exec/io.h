@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* I/O requests: the message a caller sends a device, the standard commands and the errors every device
  * shares. */
 #ifndef EXEC_IO_H

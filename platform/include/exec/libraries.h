@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The head of every library (and device) base. */
 #ifndef EXEC_LIBRARIES_H
 #define EXEC_LIBRARIES_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A list head: lh_Head and lh_Tail act as the first and the last node's neighbours, so an empty list's
  * lh_Head points at its own lh_Tail, and the node whose ln_Succ is none marks the end. */
 #ifndef EXEC_LISTS_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Memory attributes. MEMF_PRIVATE and MEMF_SHARED are AmigaOS 4's; the classic ones (and MorphOS's) are
  * MEMF_ANY, MEMF_PUBLIC and MEMF_CLEAR. */
 #ifndef EXEC_MEMORY_H

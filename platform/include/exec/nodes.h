@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A node of a doubly linked list, and the kinds of node the system keeps. */
 #ifndef EXEC_NODES_H
 #define EXEC_NODES_H

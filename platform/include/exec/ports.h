@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Message ports and messages. A port signals the task that owns it when a message arrives. */
 #ifndef EXEC_PORTS_H
 #define EXEC_PORTS_H

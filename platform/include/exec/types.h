@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The platform's basic types, with the platform's widths whatever the host: LONG and ULONG 32 bits, WORD
  * and UWORD 16, BYTE and UBYTE 8. An address is 32 bits on the platform; on a 64-bit host, the pointer
  * types widen and the integer types do not. */

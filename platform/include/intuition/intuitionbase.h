@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* intuition.library's base. */
 #ifndef INTUITION_INTUITIONBASE_H
 #define INTUITION_INTUITIONBASE_H

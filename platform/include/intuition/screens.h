@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A screen, as far as a program reads one here: its place, its size and where the pointer is on it
  * (MouseX and MouseY, relative to its top-left corner). Only the leading fields are declared; programs
  * are handed screens by Intuition, never make or copy them. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A hook: a callback the system calls through h_Entry with the hook, an object and a message. The entry
  * types take no declared parameters, so a three-parameter function is stored with a cast. */
 #ifndef UTILITY_HOOKS_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Tag lists: pairs of a tag and its value, 32 bits each, closed by TAG_DONE. Tags of TAG_USER and above
  * belong to the library that defines them. */
 #ifndef UTILITY_TAGITEM_H

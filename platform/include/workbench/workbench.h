@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Workbench: icon types, the tags of WorkbenchControl (WBCTRLA_) and of ChangeWorkbenchSelection
  * (WBSELA_), and the message a selection hook receives for each icon. */
 #ifndef WORKBENCH_WORKBENCH_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* ixemul's <stdio.h> as a program sees it here: the host's, with the formatted print going to the
  * process's console like every other output of the program, in call order. */
 #ifndef MIVORA_IXEMUL_STDIO_H

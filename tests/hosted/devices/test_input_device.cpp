@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* input.device itself, called directly on a booted machine: its commands, what it leaves in the record,
  * and how raw mouse events move the pointer. */
 #include "harness.h"

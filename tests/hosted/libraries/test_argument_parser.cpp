@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* dos's argument parser: ReadArgs and the template language, quotes, `?` and the line buffer. */
 #include "harness.h"
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* dos's formatted output (RawDoFmt's rules), PathPart and StrToLong, as the platform defines them. */
 #include "harness.h"
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The hosted Workbench's answers, with a hook of the test's own: each answer applied, windows that are
  * not open, and the selected-icon list Workbench owns until it is handed back. */
 #include "harness.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The machine description: bad words end the run before main, numbers are range-checked, quotes keep
  * blanks. */
 #include "harness.h"

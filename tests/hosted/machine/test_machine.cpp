@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The machine's reports: leaks and misuse, memory never handed out as zeros, lines that stay whole, and
  * a trace that is the same every run. */
 #include "harness.h"

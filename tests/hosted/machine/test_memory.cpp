@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Machine memory: blocks freed by a program or by the services are handed out again, and a machine
  * whose memory is exhausted answers every request the platform's way. */
 #include "harness.h"

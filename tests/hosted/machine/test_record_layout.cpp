@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The platform's record layout: the event record's bytes as input.device receives them, exactly the
  * platform's on its own kind of CPU, and the record sizes the trace shows. */
 #include "harness.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The program as a host process, when its outputs misbehave: trace and journal in one file, outputs that
  * fail or go away, standard descriptors it was started without, a console that takes nothing, input
  * that never ends. The run always finishes its actions; a lost trace or journal is reported, with return

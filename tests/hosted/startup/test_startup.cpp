@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The start-up: what each build's start-up opens around main, and the platform's command line made of
  * the host's words. */
 #include "harness.h"

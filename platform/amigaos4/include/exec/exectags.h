@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* AmigaOS 4 exec: the system object types of AllocSysObject and the tags of AllocSysObject and
  * AllocVecTagList. */
 #ifndef EXEC_EXECTAGS_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* AmigaOS 4: the head every library interface starts with. An interface belongs to a library and has a
  * name ("main") and a version; each of its methods is called with the interface itself as its first,
  * hidden argument. */

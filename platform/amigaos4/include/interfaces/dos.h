@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* AmigaOS 4: dos.library's main interface, as far as it is served here. */
 #ifndef INTERFACES_DOS_H
 #define INTERFACES_DOS_H

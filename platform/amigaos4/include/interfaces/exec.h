@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* AmigaOS 4: exec.library's main interface, as far as it is served here. */
 #ifndef INTERFACES_EXEC_H
 #define INTERFACES_EXEC_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* AmigaOS 4: intuition.library's main interface, as far as it is served here. */
 #ifndef INTERFACES_INTUITION_H
 #define INTERFACES_INTUITION_H

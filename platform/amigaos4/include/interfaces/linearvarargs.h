@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* How an AmigaOS 4 method with a variadic tail hands it on: the platform's compiler lays the arguments
  * after the fixed ones out as consecutive 32-bit words, which the method reads as a tag list (or as a
  * RawDoFmt stream). Here the words are collected into an array of the same shape. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* AmigaOS 4: workbench.library's main interface, as far as it is served here. */
 #ifndef INTERFACES_WB_H
 #define INTERFACES_WB_H

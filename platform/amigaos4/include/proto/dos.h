@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* AmigaOS 4: dos.library for a program: its main interface IDOS and its base DOSBase, both given by the
  * start-up. */
 #ifndef PROTO_DOS_H

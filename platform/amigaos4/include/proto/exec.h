@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* AmigaOS 4: exec.library for a program: its main interface IExec and its base SysBase, both given by the
  * start-up. */
 #ifndef PROTO_EXEC_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* AmigaOS 4: intuition.library for a program, which opens it and gets its main interface itself. The base
  * is a plain library unless __USE_BASETYPE__ asks for its own record type. */
 #ifndef PROTO_INTUITION_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* AmigaOS 4: workbench.library for a program, which opens it and gets its main interface itself. */
 #ifndef PROTO_WB_H
 #define PROTO_WB_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A program built without the X libraries: display=x11 is one line that says so. */
 #include "x11_module.h"
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The X11 backend: the machine's input stream delivered to the X server that DISPLAY names, on the
  * screen it names, through XCB and its XTest extension. Loaded only when a description asks for
  * display=x11. Each delivery waits for the server to have carried it out (a round trip), so that the

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The connection to the X server that DISPLAY names, made within one deadline, name lookup included,
  * without a signal or a timer of the process's: its own non-blocking socket, every wait a poll, and the
  * connection's set-up exchanged by us before XCB takes the connection over. */

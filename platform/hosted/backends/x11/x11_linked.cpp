@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The X11 backend linked into the program itself (the static programs): nothing to load, the backend is
  * made at once. */
 #include "x11_module.h"

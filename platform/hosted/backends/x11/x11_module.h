@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The X11 backend: linked into the static programs (x11_linked.cpp), or, in the other builds, a module
  * (mivora_x11.so) that only a machine asking for display=x11 loads, and with it the X libraries, so that
  * those programs link no X library (x11_module.cpp); a build without the X libraries has neither

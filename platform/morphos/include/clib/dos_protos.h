@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* MorphOS: dos.library's functions as a C program declares them; ixemul programs as for exec. Printf is a
  * function of the link library, which packs its arguments for VPrintf. */
 #ifndef CLIB_DOS_PROTOS_H

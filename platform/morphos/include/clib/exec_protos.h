@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* MorphOS: exec.library's functions as a C program declares them. A program built on ixemul (the
  * compiler's default C library) may call them only when it says that it mixes the two, as the SDK asks. */
 #ifndef CLIB_EXEC_PROTOS_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* MorphOS: intuition.library's functions as a C program declares them; ixemul programs as for exec. */
 #ifndef CLIB_INTUITION_PROTOS_H
 #define CLIB_INTUITION_PROTOS_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* MorphOS: how a call of dos.library reaches the library: through its vectors with DOSBase. Printf is not
  * among them: it is the link library's (clib/dos_protos.h). */
 #ifndef PPCINLINE_DOS_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* MorphOS: how a call of exec.library reaches the library: through its vectors, with the base it names,
  * SysBase. Each vector takes the base it is called through. */
 #ifndef PPCINLINE_EXEC_H

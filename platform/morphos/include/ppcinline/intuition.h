@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* MorphOS: how a call of intuition.library reaches the library: through its vectors with IntuitionBase,
  * which the program opens itself. */
 #ifndef PPCINLINE_INTUITION_H

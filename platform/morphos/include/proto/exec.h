@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* MorphOS: exec.library for a program: SysBase, which the start-up gives. The functions are declared in
  * clib/, and reach the library through its vectors (ppcinline/). */
 #ifndef PROTO_EXEC_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* MorphOS: intuition.library for a program, which opens it itself into IntuitionBase. The functions are
  * declared in clib/, and reach the library through its vectors (ppcinline/). */
 #ifndef PROTO_INTUITION_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* MorphOS: workbench.library for a program, which opens it itself into WorkbenchBase. */
 #ifndef PROTO_WB_H
 #define PROTO_WB_H
