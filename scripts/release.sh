@@ -40,18 +40,33 @@ for program in amigaos4-ppc/Mivora aros-x86_64/Mivora; do
     fi
 done
 
+# Who uploads (an address, which the archive sites require) and who wrote it (a name).
+uploader=${MIVORA_UPLOADER:-$(git config user.email 2>/dev/null || true)}
+author=${MIVORA_AUTHOR:-$(git config user.name 2>/dev/null || true)}
+author=${author:-the Mivora developers}
+if ! [[ "$uploader" =~ ^[^[:space:]@]+@[^[:space:]@]+$ ]]; then
+    echo "release: no uploader's address${uploader:+ (\"$uploader\" is not one)}: give it in MIVORA_UPLOADER=someone@example.org, or as git config user.email" >&2
+    exit 1
+fi
+# Where problems are reported, when the project has an address for it.
+reporting=""
+[ -z "${MIVORA_HOMEPAGE:-}" ] || reporting="Problems and questions: $MIVORA_HOMEPAGE"
+
 # Every file of the archives carries the time of the source's last change, so that the same source makes
 # the same archives.
 stamp=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
 template=$(cat release/Mivora.readme.in)
+template=${template//@AUTHOR@/$author}
+template=${template//@UPLOADER@/$uploader}
+template=${template//@REPORTING@/$reporting}
 
-# pack NAME ARCHITECTURE REQUIRES CONTENTS REQUIREMENTS INSTALLATION [PROGRAM]
+# pack NAME ARCHITECTURE REQUIRES CONTENTS REQUIREMENTS INSTALLATION THIRDPARTY [PROGRAM]
 pack() {
     local name=$1 stage=dist/stage/$1 readme=$template
     mkdir -p "$stage/Mivora/src"
     cp src/Mivora.cpp "$stage/Mivora/src/Mivora.cpp"
-    if [ -n "${7:-}" ]; then
-        cp "$7" "$stage/Mivora/Mivora"
+    if [ -n "${8:-}" ]; then
+        cp "$8" "$stage/Mivora/Mivora"
         chmod 755 "$stage/Mivora/Mivora"
     fi
     readme=${readme//@ARCHITECTURE@/$2}
@@ -59,10 +74,14 @@ pack() {
     readme=${readme//@CONTENTS@/$4}
     readme=${readme//@REQUIREMENTS@/$5}
     readme=${readme//@INSTALLATION@/$6}
+    readme=${readme//@THIRDPARTY@/$7}
     printf '%s\n' "$readme" >"$stage/Mivora/Mivora.readme"
+    # The readme beside the archive too, as the archive sites take them.
+    cp "$stage/Mivora/Mivora.readme" "dist/$name.readme"
     find "$stage" -exec touch -h -d "@$stamp" {} +
     (cd "$stage" && jlha cq "../../$name.lha" Mivora >/dev/null) ||
         { echo "release: jlha could not pack dist/$name.lha" >&2; exit 1; }
+    touch -h -d "@$stamp" "dist/$name.readme"
     echo "dist/$name.lha"
 }
 
@@ -78,6 +97,9 @@ pack "Mivora-$names-ppc-amigaos" "ppc-amigaos >= 4.0.0" \
     "Copy the program to C:, from a shell:
 
   Copy Mivora/Mivora C:" \
+    "  newlib's start-up (crtbegin.o) and the stubs that call newlib.library,
+  from the AmigaOS 4 SDK's newlib: under newlib's licences (BSD-style;
+  their texts are in the newlib distribution, COPYING.NEWLIB)." \
     dist/build/amigaos4-ppc/Mivora
 
 if [ -f dist/build/morphos-ppc/Mivora ]; then
@@ -92,6 +114,11 @@ if [ -f dist/build/morphos-ppc/Mivora ]; then
         "Copy the program to C:, from a shell:
 
   Copy Mivora/Mivora C:" \
+        "  ixemul's MorphOS start-up (crt0) from ixemul 49.26, under the GNU
+  Lesser General Public License, version 2 (its text is in ixemul's
+  sources, and at https://www.gnu.org/licenses/old-licenses/lgpl-2.0.html);
+  ixemul's system-call glue, Printf (libabox) and a minimal C++ run time,
+  in the public domain." \
         dist/build/morphos-ppc/Mivora
 else
     echo "release: the MorphOS toolchain does not link here: no MorphOS archive" >&2
@@ -108,6 +135,9 @@ pack "Mivora-$names-x86_64-aros" "x86_64-aros" \
     "Copy the program to C:, from a shell:
 
   Copy Mivora/Mivora C:" \
+    "  AROS's program start-up and automatic library opening, from AROS's
+  development files: under the AROS Public License, version 1.1 (its text
+  is in AROS's sources, LICENSE, and at https://aros.org/license.html)." \
     dist/build/aros-x86_64/Mivora
 
 pack "Mivora-$names-src" "generic" \
@@ -123,5 +153,7 @@ pack "Mivora-$names-src" "generic" \
   input.device." \
     "Build the program (below), then copy it to C:, from a shell:
 
-  Copy Mivora C:"
+  Copy Mivora C:" \
+    "  (This archive holds no executable. Each platform's build adds its C
+  library's start-up: see the other archives.)"
 # dist/stage keeps the files as packed, for the archives' check.

@@ -86,14 +86,17 @@ release_rc=0
 # A tree with changes not committed makes a test release, whose archives' names say so.
 release_test=""
 [ -z "$(git status --porcelain --untracked-files=no 2>/dev/null)" ] || release_test=1
-MIVORA_RELEASE_TEST=$release_test scripts/release.sh >build/release.log 2>&1 || release_rc=$?
+# A reserved documentation address as the uploader's.
+MIVORA_RELEASE_TEST=$release_test MIVORA_UPLOADER=releases@example.org scripts/release.sh >build/release.log 2>&1 ||
+    release_rc=$?
 if [ "$release_rc" -eq 3 ]; then
     release_line="release: 0 passed, 0 failed (left out: $(grep -m1 'release:' build/release.log))"
 elif [ "$release_rc" -ne 0 ]; then
     cat build/release.log >&2
     exit 1
 else
-    release_line=$(MIVORA_RELEASE_TEST=$release_test tests/release/check-archives.sh dist build | tail -1)
+    release_line=$(MIVORA_RELEASE_TEST=$release_test MIVORA_UPLOADER=releases@example.org \
+        tests/release/check-archives.sh dist build | tail -1)
 fi
 echo "$release_line"
 release_passed=$(sed -n 's/^release: \([0-9]*\) passed.*/\1/p' <<<"$release_line")

@@ -65,6 +65,21 @@ for entry in "${entries[@]}"; do
     check "$name readme: Version" "$version" "$(sed -n 's/^Version: *//p' <<<"$header")"
     check "$name readme: Architecture" "$architecture" "$(sed -n 's/^Architecture: *//p' <<<"$header")"
     check "$name readme: every placeholder filled" "" "$(grep -o '@[A-Z]*@' "$readme")"
+    check "$name readme: beside the archive, the same text" "" "$(cmp "$readme" "$dist/$name.readme" 2>&1)"
+    uploader=$(sed -n 's/^Uploader: *//p' <<<"$header")
+    check "$name readme: Uploader is an address" yes \
+        "$([[ "$uploader" =~ ^[^[:space:]@]+@[^[:space:]@]+$ ]] && echo yes || echo "no: $uploader")"
+    [ -z "${MIVORA_UPLOADER:-}" ] || check "$name readme: Uploader" "$MIVORA_UPLOADER" "$uploader"
+    check "$name readme: a copyright and licence section" 1 "$(grep -c '^Copyright and licence$' "$readme")"
+    check "$name readme: the MIT licence's text" 1 "$(grep -c 'Permission is hereby granted, free of charge' "$readme")"
+    case $kind in
+    ppc-amigaos) carried=newlib ;;
+    ppc-morphos) carried="GNU Lesser General Public License" ;;
+    x86_64-aros) carried="AROS Public License" ;;
+    *) carried="holds no executable" ;;
+    esac
+    check "$name readme: names the licence of what the executable carries" 1 \
+        "$(sed -n '/^What the executables carry inside/,/^Version$/p' "$readme" | grep -c "$carried")"
     if [ "$kind" = ppc-morphos ]; then
         check "$name readme: Requires" "ixemul.library 49" "$(sed -n 's/^Requires: *//p' <<<"$header")"
         check "$name readme: says how it was verified" 1 "$(grep -c 'not yet been run on MorphOS' "$readme")"
