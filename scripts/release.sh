@@ -15,7 +15,7 @@ scripts/deps.sh release
 # The platforms' own compilers: the user's on PATH first, then the project's toolchains.
 . scripts/toolchains-env.sh
 
-version=$(sed -n 's/.*\$VER: Mivora \([0-9][0-9.]*\) .*/\1/p' src/Mivora.cpp)
+version=$(sed -n 's/.*\$VER: Mivora \([0-9][0-9.]*\) .*/\1/p' src/Mivora.cpp | head -1)
 [ -n "$version" ] || { echo "release: no version tag in src/Mivora.cpp" >&2; exit 1; }
 # A release is made of what is committed; a tree with changes makes only a test release (MIVORA_RELEASE_TEST=1),
 # whose archives' names say so.
@@ -26,6 +26,18 @@ elif [ -n "$(git status --porcelain --untracked-files=no 2>/dev/null)" ]; then
     echo "release: the tree has changes not committed; commit them, or make a test release with MIVORA_RELEASE_TEST=1" >&2
     exit 1
 fi
+
+# Who uploads (an address, which the archive sites require) and who wrote it (a name).
+uploader=${MIVORA_UPLOADER:-$(git config user.email 2>/dev/null || true)}
+author=${MIVORA_AUTHOR:-$(git config user.name 2>/dev/null || true)}
+author=${author:-the Mivora developers}
+if ! [[ "$uploader" =~ ^[^[:space:]@]+@[^[:space:]@]+$ ]]; then
+    echo "release: no uploader's address${uploader:+ (\"$uploader\" is not one)}: give it in MIVORA_UPLOADER=someone@example.org, or as git config user.email" >&2
+    exit 1
+fi
+# Where problems are reported, when the project has an address for it.
+reporting=""
+[ -z "${MIVORA_HOMEPAGE:-}" ] || reporting="Problems and questions: $MIVORA_HOMEPAGE"
 
 rm -rf dist
 mkdir -p dist
@@ -39,18 +51,6 @@ for program in amigaos4-ppc/Mivora aros-x86_64/Mivora; do
         exit 3
     fi
 done
-
-# Who uploads (an address, which the archive sites require) and who wrote it (a name).
-uploader=${MIVORA_UPLOADER:-$(git config user.email 2>/dev/null || true)}
-author=${MIVORA_AUTHOR:-$(git config user.name 2>/dev/null || true)}
-author=${author:-the Mivora developers}
-if ! [[ "$uploader" =~ ^[^[:space:]@]+@[^[:space:]@]+$ ]]; then
-    echo "release: no uploader's address${uploader:+ (\"$uploader\" is not one)}: give it in MIVORA_UPLOADER=someone@example.org, or as git config user.email" >&2
-    exit 1
-fi
-# Where problems are reported, when the project has an address for it.
-reporting=""
-[ -z "${MIVORA_HOMEPAGE:-}" ] || reporting="Problems and questions: $MIVORA_HOMEPAGE"
 
 # Every file of the archives carries the time of the source's last change, so that the same source makes
 # the same archives.

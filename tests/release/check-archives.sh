@@ -8,7 +8,7 @@
 set -uo pipefail
 dist=$(cd "$1" && pwd) build=$(cd "$2" && pwd)
 root=$(cd "$(dirname "$0")/../.." && pwd)
-version=$(sed -n 's/.*\$VER: Mivora \([0-9][0-9.]*\) .*/\1/p' "$root/src/Mivora.cpp")
+version=$(sed -n 's/.*\$VER: Mivora \([0-9][0-9.]*\) .*/\1/p' "$root/src/Mivora.cpp" | head -1)
 # A test release (MIVORA_RELEASE_TEST=1) says so in its archives' names.
 names=$version${MIVORA_RELEASE_TEST:+-test}
 checks=0
