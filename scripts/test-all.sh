@@ -87,7 +87,8 @@ release_rc=0
 release_test=""
 [ -z "$(git status --porcelain --untracked-files=no 2>/dev/null)" ] || release_test=1
 # A reserved documentation address as the uploader's.
-MIVORA_RELEASE_TEST=$release_test MIVORA_UPLOADER=releases@example.org scripts/release.sh >build/release.log 2>&1 ||
+MIVORA_RELEASE_TEST=$release_test MIVORA_UPLOADER=releases@example.org MIVORA_AUTHOR="the Mivora developers" \
+    scripts/release.sh >build/release.log 2>&1 ||
     release_rc=$?
 if [ "$release_rc" -eq 3 ]; then
     release_line="release: 0 passed, 0 failed (left out: $(grep -m1 'release:' build/release.log))"

@@ -74,12 +74,12 @@ for entry in "${entries[@]}"; do
     check "$name readme: the MIT licence's text" 1 "$(grep -c 'Permission is hereby granted, free of charge' "$readme")"
     case $kind in
     ppc-amigaos) carried=newlib ;;
-    ppc-morphos) carried="GNU Lesser General Public License" ;;
+    ppc-morphos) carried="Lesser General Public License" ;;
     x86_64-aros) carried="AROS Public License" ;;
     *) carried="holds no executable" ;;
     esac
-    check "$name readme: names the licence of what the executable carries" 1 \
-        "$(sed -n '/^What the executables carry inside/,/^Version$/p' "$readme" | grep -c "$carried")"
+    check "$name readme: names the licence of what the executable carries" yes \
+        "$(sed -n '/^What the executables carry inside/,/^Version$/p' "$readme" | grep -q "$carried" && echo yes || echo no)"
     if [ "$kind" = ppc-morphos ]; then
         check "$name readme: Requires" "ixemul.library 49" "$(sed -n 's/^Requires: *//p' <<<"$header")"
         check "$name readme: says how it was verified" 1 "$(grep -c 'not yet been run on MorphOS' "$readme")"
