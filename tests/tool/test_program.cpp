@@ -132,7 +132,13 @@ TEST(Program, ADescriptionTooLargeForTheEnvironmentIsGivenAsAFile)
     const std::string bad = temporaryFile("screen=640x480\nscreen=wide\n");
     const Process badWord = runProgram({"X=5"}, {"MIVORA_MACHINE_FILE=" + bad});
     EXPECT_EQ(20, badWord.rc);
-    EXPECT_EQ("Mivora: MIVORA_MACHINE: bad value in \"screen=wide\"\n", badWord.err);
+    EXPECT_EQ("Mivora: MIVORA_MACHINE_FILE: bad value in \"screen=wide\"\n", badWord.err)
+        << "named where it came from";
+    const std::string good = temporaryFile("screen=640x480\n");
+    const Process badHere =
+        runProgram({"X=5"}, {"MIVORA_MACHINE_FILE=" + good, "MIVORA_MACHINE=screen=narrow"});
+    EXPECT_EQ("Mivora: MIVORA_MACHINE: bad value in \"screen=narrow\"\n", badHere.err);
+    unlink(good.c_str());
     unlink(bad.c_str());
 }
 

@@ -38,12 +38,16 @@ bool parseLibrary(const std::string &value, LibrarySpec &library)
 /* The words of a description, one at a time, as `take` wants them (it stops the split by returning
  * false): blanks separate them, double quotes keep blanks inside one. No list of them is kept, so that a
  * large description is not held twice over. */
-template <typename Take> bool splitWords(const std::string &text, const Take &take, std::string &error)
+template <typename Take>
+bool splitWords(const std::string &text, const Take &take, std::string &error, size_t &wordStart)
 {
     std::string word;
     bool inWord = false, quoted = false;
-    for (char c : text)
+    for (size_t at = 0; at < text.size(); ++at)
     {
+        const char c = text[at];
+        if (!inWord)
+            wordStart = at;
         if (quoted)
         {
             if (c == '"')
@@ -80,6 +84,14 @@ template <typename Take> bool splitWords(const std::string &text, const Take &ta
 
 bool parseDescription(const std::string &text, Description &description, std::string &error)
 {
+    bool fromFile;
+    return parseDescription(text, 0, description, error, fromFile);
+}
+
+bool parseDescription(const std::string &text, size_t fileLength, Description &description,
+                      std::string &error, bool &fromFile)
+{
+    size_t wordStart = 0;
     bool pointerGiven = false;
     const auto take = [&](const std::string &word) -> bool
     {
@@ -165,8 +177,12 @@ bool parseDescription(const std::string &text, Description &description, std::st
         }
         return true;
     };
-    if (!splitWords(text, take, error))
+    if (!splitWords(text, take, error, wordStart))
+    {
+        fromFile = wordStart < fileLength;
         return false;
+    }
+    fromFile = false;
     if (!pointerGiven)
     {
         description.pointerX = description.screenWidth / 2;

@@ -48,6 +48,10 @@ struct Description
 
 /* Parses a description; on a bad word, false with one line of explanation in `error`. */
 bool parseDescription(const std::string &text, Description &description, std::string &error);
+/* The same, telling where the fault lies: `fromFile` is set when it lies in the first `fileLength`
+ * characters of `text` (the words a description file gave), clear when after them. */
+bool parseDescription(const std::string &text, size_t fileLength, Description &description,
+                      std::string &error, bool &fromFile);
 
 } // namespace hosted
 

@@ -156,6 +156,7 @@ int startProcessWithMemory(const BuildStartup &build, ProgramMain program, int a
             standardError.write("Mivora: MIVORA_MACHINE_FILE: " + error + "\n");
             return 20;
         }
+        options.machineFileLength = options.machine.size();
         options.machine += ' ';
     }
     const char *description = getenv("MIVORA_MACHINE");

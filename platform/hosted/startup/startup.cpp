@@ -182,9 +182,12 @@ int start(const BuildStartup &build, ProgramMain program, const RunOptions &opti
     } released{options.channels};
     Description description;
     std::string error;
-    if (!parseDescription(options.machine, description, error))
+    bool fromFile = false;
+    if (!parseDescription(options.machine, options.machineFileLength, description, error, fromFile))
     {
-        options.channels.error.write("Mivora: MIVORA_MACHINE: " + error + "\n");
+        options.channels.error.write(std::string("Mivora: ") +
+                                     (fromFile ? "MIVORA_MACHINE_FILE" : "MIVORA_MACHINE") + ": " + error +
+                                     "\n");
         return RETURN_FAIL;
     }
     description.seams = options.seams;

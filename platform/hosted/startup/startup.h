@@ -43,6 +43,7 @@ typedef int (*ProgramMain)(int argc, char **argv);
 struct RunOptions
 {
     std::string machine;            /* the description, as in MIVORA_MACHINE */
+    size_t machineFileLength = 0;   /* how much of it came from MIVORA_MACHINE_FILE, first */
     std::vector<std::string> words; /* the command's argument words, as the host shell gives them */
     Channels channels;
     TestSeams seams; /* set by the test suites alone */
