@@ -4,6 +4,7 @@
 
 #include <stddef.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -205,6 +206,32 @@ TEST(Program, AnAuthorityFileThatIsNotAFileEndsTheRunAtOnce)
                   p.err);
     }
     unlink(fifo.c_str());
+}
+
+TEST(Program, MemoryTheHostCannotGiveIsOneLine)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' own reservations do not fit an address space this small";
+#endif
+    if (std::string(MIVORA_EMULATOR).size())
+        GTEST_SKIP() << "an emulator's own reservations do not fit an address space this small";
+    /* 100 000 icons in a process whose address space holds the machine's memory and little more. */
+    std::string words;
+    for (int i = 0; i < 100000; ++i)
+        words += "icon=\"Work:Drawer " + std::to_string(i / 100) + "/icon" + std::to_string(i) + "\"\n";
+    const std::string file = temporaryFile(words);
+    mt::ProcessOptions small;
+    small.inChild = []
+    {
+        struct rlimit limit = {120000u * 1024, 120000u * 1024};
+        setrlimit(RLIMIT_AS, &limit);
+    };
+    const Process p = mt::runProcess({"X=5"}, {"MIVORA_MACHINE_FILE=" + file}, small);
+    unlink(file.c_str());
+    if (p.err.find("cannot be placed below 2 GiB") != std::string::npos)
+        GTEST_SKIP() << "this host gives no room for the machine's memory in so small a space";
+    EXPECT_EQ(20, p.rc) << "no abort";
+    EXPECT_EQ("Mivora: the host cannot give the machine the memory it needs\n", p.err);
 }
 
 TEST(Program, QuestionMarkReadsTheCommandLineFromStandardInput)
