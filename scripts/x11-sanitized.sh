@@ -11,15 +11,9 @@ cd "$(dirname "$0")/.."
 build=${1:-build-asan}
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 . scripts/xvfb.sh
-checks=0
-failures=0
-expect() { # what, expected, actual
-    checks=$((checks + 1))
-    if [ "$2" != "$3" ]; then
-        failures=$((failures + 1))
-        printf 'x11-sanitized: FAIL %s\n  expected: %s\n  actual:   %s\n' "$1" "$2" "$3" >&2
-    fi
-}
+CHECKS_NAME=x11-sanitized
+# shellcheck source=scripts/checks.sh
+. scripts/checks.sh
 errors=$(mktemp)
 CLEANUP_FILES+=("$errors")
 run() { # DISPLAY WORDS...: the return code, then standard error
@@ -50,5 +44,4 @@ kill "$XVFB_PID"
 wait "$XVFB_PID" 2>/dev/null || true
 expect "a server gone before the run" "20 Mivora: display=x11: cannot open the X display \"$XVFB_DISPLAY\"" \
     "$(run "$XVFB_DISPLAY" X=1)"
-echo "x11-sanitized: $((checks - failures)) passed, $failures failed"
-[ "$failures" -eq 0 ]
+checks_summary

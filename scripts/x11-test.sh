@@ -7,15 +7,9 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 . scripts/xvfb.sh
 start_xvfb
-checks=0
-failures=0
-expect() { # what, expected, actual
-    checks=$((checks + 1))
-    if [ "$2" != "$3" ]; then
-        failures=$((failures + 1))
-        printf 'x11: FAIL %s\n  expected: %s\n  actual:   %s\n' "$1" "$2" "$3" >&2
-    fi
-}
+CHECKS_NAME=x11
+# shellcheck source=scripts/checks.sh
+. scripts/checks.sh
 location() { xdotool getmouselocation | sed 's/ screen:.*//'; }
 # needs WHAT COMMAND...: a state the next check needs (a client ready, a grab), waited for; when it does
 # not come, that is a failure of its own, and the check that needs it is not made.
@@ -266,5 +260,4 @@ for b in amigaos4 morphos; do
 done
 expect "the X11 module links XCB alone" "" "$(ldd "$build/lib/mivora_x11.so" | grep -E 'libX11|libXtst|libstdc' || true)"
 rm -f "$recorder_out" "$trace_file" "$error_file"
-echo "x11: $((checks - failures)) passed, $failures failed"
-[ "$failures" -eq 0 ]
+checks_summary

@@ -364,20 +364,6 @@ Interface *recordOf(Interface *twin)
     return twin;
 }
 
-/* A library only a program file's start-up opens: its record in the loader's memory. */
-struct Library *libraryRecord(const char *name, UWORD version, UWORD revision)
-{
-    auto *library = (struct Library *)hosted::takeProgramMemory(sizeof(struct Library));
-    char *copy = (char *)hosted::takeProgramMemory(strlen(name) + 1);
-    if (!library || !copy)
-        return nullptr;
-    strcpy(copy, name);
-    library->lib_Node.ln_Name = copy;
-    library->lib_Version = version;
-    library->lib_Revision = revision;
-    return library;
-}
-
 /* The words of a constructor or destructor list: a count or marker first, then the functions up to a
  * zero. */
 std::vector<const void *> functionList(const ULONG *list)
@@ -493,8 +479,8 @@ bool openLoader(std::string &error)
         loaded.smallData = 0;
 
     amigaos4ProvideHandles();
-    loaded.utility = libraryRecord("utility.library", 54, 2);
-    loaded.newlib = libraryRecord("newlib.library", 53, 30);
+    loaded.utility = hosted::programLibrary("utility.library", 54, 2, sizeof(struct Library));
+    loaded.newlib = hosted::programLibrary("newlib.library", 53, 30, sizeof(struct Library));
     loaded.execBase = hosted::takeProgramMemory(execBaseSize);
     Interface *exec = recordOf(&amigaos4ExecInterface);
     if (!loaded.utility || !loaded.newlib || !loaded.execBase || !exec)

@@ -273,26 +273,13 @@ ULONG ix___init_stk_limit(const ULONG *r, const ULONG *)
     return 0;
 }
 
-struct Library *libraryRecord(const char *name, UWORD version, UWORD revision, size_t size)
-{
-    auto *library = (struct Library *)hosted::takeProgramMemory(size);
-    char *copy = (char *)hosted::takeProgramMemory(strlen(name) + 1);
-    if (!library || !copy)
-        return nullptr;
-    strcpy(copy, name);
-    library->lib_Node.ln_Name = copy;
-    library->lib_Version = version;
-    library->lib_Revision = revision;
-    return library;
-}
-
 bool openLoader(std::string &error)
 {
     if (!hosted::placeProgramFile(256u << 10, error))
         return false;
     loaded.handle = (ULONG *)hosted::takeProgramMemory(emulHandleSize);
     loaded.execBase = hosted::takeProgramMemory(execBaseSize);
-    loaded.ixemul = libraryRecord("ixemul.library", 49, 26, 64);
+    loaded.ixemul = hosted::programLibrary("ixemul.library", 49, 26, 64);
     loaded.vectors = (ULONG *)hosted::takeProgramMemory(ixemulVectors * 4);
     loaded.ctype = hosted::takeProgramMemory(260);
     loaded.files = hosted::takeProgramMemory(256);

@@ -8,21 +8,9 @@
 # is the linker's --trace of the same link.
 set -uo pipefail
 tools=$1 executable=$2 trace=$3
-failures=0
-fail() {
-    echo "FAILED: $executable: $*"
-    failures=$((failures + 1))
-}
-
-header=$("${tools}readelf" -h "$executable") || {
-    echo "FAILED: $executable: not an ELF file"
-    exit 1
-}
-field() { sed -n "s/^ *$1: *//p" <<<"$header"; }
-[ "$(field Class)" = ELF32 ] || fail "class $(field Class), not ELF32"
-[[ "$(field Data)" == *"big endian"* ]] || fail "byte order $(field Data), not big-endian"
-[ "$(field Machine)" = PowerPC ] || fail "machine $(field Machine), not PowerPC"
-[[ "$(field Type)" == EXEC* ]] || fail "type $(field Type), not EXEC"
+# shellcheck source=tests/platforms/elf-header.sh
+. "$(dirname "$0")/elf-header.sh"
+elf_header "$tools" "$executable" EXEC
 
 symbols=$("${tools}nm" "$executable")
 start=$(awk '$3 == "_start" { print $1 }' <<<"$symbols")

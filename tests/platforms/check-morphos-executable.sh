@@ -7,20 +7,9 @@
 #   check-morphos-executable.sh TOOL-PREFIX EXECUTABLE
 set -uo pipefail
 tools=$1 executable=$2
-failures=0
-fail() {
-    echo "FAILED: $executable: $*"
-    failures=$((failures + 1))
-}
-header=$("${tools}readelf" -h "$executable") || {
-    echo "FAILED: $executable: not an ELF file"
-    exit 1
-}
-field() { sed -n "s/^ *$1: *//p" <<<"$header"; }
-[ "$(field Class)" = ELF32 ] || fail "class $(field Class), not ELF32"
-[[ "$(field Data)" == *"big endian"* ]] || fail "byte order $(field Data), not big-endian"
-[ "$(field Machine)" = PowerPC ] || fail "machine $(field Machine), not PowerPC"
-[[ "$(field Type)" == REL* ]] || fail "type $(field Type), not REL"
+# shellcheck source=tests/platforms/elf-header.sh
+. "$(dirname "$0")/elf-header.sh"
+elf_header "$tools" "$executable" REL
 
 undefined=$("${tools}nm" -u "$executable" | awk '{ print $NF }' | tr '\n' ' ')
 [ -z "${undefined// /}" ] || fail "undefined symbols: $undefined"

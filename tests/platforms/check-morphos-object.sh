@@ -6,19 +6,9 @@
 #   check-morphos-object.sh TOOL-PREFIX OBJECT
 set -uo pipefail
 tools=$1 object=$2
-failures=0
-fail() {
-    echo "FAILED: $object: $*"
-    failures=$((failures + 1))
-}
-
-header=$("${tools}readelf" -h "$object") || {
-    echo "FAILED: $object: not an ELF file"
-    exit 1
-}
-sed -n 's/^ *Machine: *//p' <<<"$header" | grep -qx PowerPC || fail "not PowerPC code"
-grep -q 'big endian' <<<"$header" || fail "not big-endian"
-sed -n 's/^ *Type: *//p' <<<"$header" | grep -q '^REL' || fail "not a relocatable object"
+# shellcheck source=tests/platforms/elf-header.sh
+. "$(dirname "$0")/elf-header.sh"
+elf_header "$tools" "$object" REL
 
 provided=" SysBase DOSBase Printf puts printf memset memcpy strcpy strlen "
 symbols=$("${tools}nm" "$object")

@@ -96,6 +96,20 @@ unsigned char *takeProgramMemory(size_t size)
     return block;
 }
 
+struct Library *programLibrary(const char *name, UWORD version, UWORD revision, size_t size)
+{
+    auto *library =
+        (struct Library *)takeProgramMemory(size < sizeof(struct Library) ? sizeof(struct Library) : size);
+    char *copy = (char *)takeProgramMemory(strlen(name) + 1);
+    if (!library || !copy)
+        return nullptr;
+    strcpy(copy, name);
+    library->lib_Node.ln_Name = copy;
+    library->lib_Version = version;
+    library->lib_Revision = revision;
+    return library;
+}
+
 void watchProgram(bool on)
 {
     struct sigaction action;

@@ -8,6 +8,8 @@
 #define MIVORA_HOSTED_PROGRAM_FILE_H
 
 #include "loader/elf_image.h"
+
+#include <exec/libraries.h>
 #include "startup/startup.h"
 
 #include <string>
@@ -36,6 +38,10 @@ int runProgramFile(int argc, char **argv, uint16_t type, const BuildStartup &sta
 bool placeProgramFile(size_t records, std::string &error);
 /* A block of the loader's memory after the image, zero; none when it is used up. */
 unsigned char *takeProgramMemory(size_t size);
+
+/* A library only a program file's start-up opens, its record (`size` bytes, a library's head first) in
+ * the loader's memory, named and with its version; none when the memory is used up. */
+struct Library *programLibrary(const char *name, UWORD version, UWORD revision, size_t size);
 
 /* While the program runs: a touch of memory it was not given stops it. */
 void watchProgram(bool on);
