@@ -240,8 +240,9 @@ extern "C" hosted::InputBackend *mivora_make_x11_backend(char *error, size_t siz
     if (parsed.screen >= (unsigned long long)screens.rem)
     {
         xcb_disconnect(connection);
+        /* A DISPLAY without a screen number names screen 0, which a server with no screen lacks too. */
         snprintf(error, size, "display=x11: the X display \"%s\" has no screen %s", display,
-                 parsed.screenText);
+                 parsed.screenGiven ? parsed.screenText : "0");
         return nullptr;
     }
     for (unsigned long long i = 0; i < parsed.screen; ++i)
