@@ -105,10 +105,12 @@ int main(int argc, char **argv)
             if (!failed.empty())
             {
                 fprintf(stderr, "alternate: %s %s\n", commands[i].name.c_str(), failed.c_str());
+                posix_spawn_file_actions_destroy(&quiet);
                 return 1;
             }
         }
     }
+    posix_spawn_file_actions_destroy(&quiet);
     for (Command &command : commands)
     {
         /* The first tenth of the rounds warms the caches up and is left out. */
