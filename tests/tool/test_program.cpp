@@ -208,9 +208,19 @@ TEST(Program, AnAuthorityFileThatIsNotAFileEndsTheRunAtOnce)
     unlink(fifo.c_str());
 }
 
+/* GCC says AddressSanitizer is on by a macro, clang by a feature. */
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MIVORA_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef MIVORA_ADDRESS_SANITIZER
+#define MIVORA_ADDRESS_SANITIZER 0
+#endif
+
 TEST(Program, MemoryTheHostCannotGiveIsOneLine)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || MIVORA_ADDRESS_SANITIZER
     GTEST_SKIP() << "the sanitizers' own reservations do not fit an address space this small";
 #endif
     if (std::string(MIVORA_EMULATOR).size())
