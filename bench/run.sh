@@ -6,8 +6,9 @@
 # connection, the XTest query, one motion, one press, one release, one round trip); and the default
 # simulated run against /bin/true. Each ratio comes from a pair of commands of its own, run in turn,
 # round after round, in an order shuffled each round (bench/alternate.cpp), so that a machine whose
-# speed drifts weighs on both alike. Prints medians and ratios, then how UNSELECT and boot grow with the
-# icons.
+# speed drifts weighs on both alike. A control pair, the program against a byte-identical copy of
+# itself, measures how far apart two runs of the same work time here: each ratio is printed with that
+# band. Prints medians and ratios, then how UNSELECT and boot grow with the icons.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh bench
@@ -17,6 +18,12 @@ cmake --build build -j"$(nproc)" --target mivora_amigaos4 mivora_x11 mivora_xcb_
 rounds=${MIVORA_BENCH_ROUNDS:-1000}
 alternate=build/bench/mivora_alternate
 program="build/amigaos4/Mivora X=100 Y=50 CLICK"
+# The copy lies beside the program, on the same file system, and goes with the run.
+copy=build/bench/Mivora-copy
+. scripts/xvfb.sh
+cp build/amigaos4/Mivora "$copy"
+CLEANUP_FILES+=("$copy")
+copied="$copy X=100 Y=50 CLICK"
 
 declare -A median
 pair() { # PREFIX ROUNDS NAME=COMMAND...: a pair run side by side, its medians into `median` under PREFIX;
@@ -29,11 +36,12 @@ pair() { # PREFIX ROUNDS NAME=COMMAND...: a pair run side by side, its medians i
 # Each ratio from a pair of its own, measured side by side (in an order shuffled each round), so that
 # what else runs in a group weighs on neither. The simulated run first, before any X server runs.
 MIVORA_MACHINE='' pair "" $((rounds * 2)) "simulated=$program" "true=/bin/true"
-. scripts/xvfb.sh
+MIVORA_MACHINE='' pair control_ $((rounds * 2)) "program=$program" "copy=$copied"
 start_xvfb
 # Only the program reads MIVORA_MACHINE: the whole group may have it.
 export MIVORA_MACHINE=display=x11
 pair fast_ "$rounds" "x11=$program" "xdotool=xdotool mousemove 100 50 click --delay 0 1"
+pair x11_control_ "$rounds" "program=$program" "copy=$copied"
 pair dynamic_ "$rounds" "x11=$program" "xcb=build/x11/mivora_xcb_click 100 50"
 pair static_ "$rounds" "x11=$program" "xcb=build/x11/mivora_xcb_click_static 100 50"
 pair xlib_ "$rounds" "xcb=build/x11/mivora_xcb_click 100 50" "xlib=build/x11/mivora_xlib_click 100 50"
@@ -41,12 +49,20 @@ pair "" 30 "xdotool=xdotool mousemove 100 50 click 1"
 unset MIVORA_MACHINE
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-verdict() { awk -v r="$1" -v g="$2" 'BEGIN { print (r <= g ? "met" : "not met") }'; }
+# The control's band: the farthest either control pair's ratio lies from 1 (the same work, timed twice).
+band=$(awk -v s="$(ratio "${median[control_copy]}" "${median[control_program]}")" \
+    -v x="$(ratio "${median[x11_control_copy]}" "${median[x11_control_program]}")" \
+    'function d(r) { return r > 1 ? r - 1 : 1 - r } BEGIN { b = d(s) > d(x) ? d(s) : d(x); printf "%.2f", b }')
+# Met, not met, or not met by less than the band (where the measurement cannot tell).
+verdict() {
+    awk -v r="$1" -v g="$2" -v b="$band" \
+        'BEGIN { print (r <= g ? "met" : (r - b <= g ? "not met, within the control band" : "not met")) }'
+}
 line() { printf '  %-50s %9s ms\n' "$1" "${median[$2]}"; }
 goal() { # label, a, b, goal
     local r
     r=$(ratio "${median[$2]}" "${median[$3]}")
-    printf '  %-36s %5s   (goal: at most %s; %s)\n' "$1" "$r" "$4" "$(verdict "$r" "$4")"
+    printf '  %-36s %5s ±%s   (goal: at most %s; %s)\n' "$1" "$r" "$band" "$4" "$(verdict "$r" "$4")"
 }
 echo "medians of one run, $(date +%F), $(nproc) cores, $(uname -sr), each pair side by side:"
 line "Mivora X=100 Y=50 CLICK, simulated" simulated
@@ -60,10 +76,17 @@ line "XCB floor client, linked statically" static_xcb
 line "XCB floor client, linked dynamically" xlib_xcb
 line "Xlib floor client" xlib_xlib
 line "xdotool mousemove 100 50 click 1 (its default)" xdotool
-echo "ratios:"
+line "Mivora X=100 Y=50 CLICK, simulated" control_program
+line "  a byte-identical copy of it, simulated" control_copy
+line "Mivora X=100 Y=50 CLICK, display=x11" x11_control_program
+line "  a byte-identical copy of it, display=x11" x11_control_copy
+echo "control (the copy against the program, the same work): simulated" \
+    "$(ratio "${median[control_copy]}" "${median[control_program]}"), display=x11" \
+    "$(ratio "${median[x11_control_copy]}" "${median[x11_control_program]}"): band ±$band"
+echo "ratios, each ± the control band:"
 goal "simulated / /bin/true" simulated true 1.0
 goal "x11 / xdotool --delay 0" fast_x11 fast_xdotool 0.75
 goal "x11 / XCB floor, dynamic" dynamic_x11 dynamic_xcb 1.0
 goal "x11 / XCB floor, static" static_x11 static_xcb 1.2
-printf '  %-36s %5s\n' "XCB floor / Xlib floor" "$(ratio "${median[xlib_xcb]}" "${median[xlib_xlib]}")"
+printf '  %-36s %5s ±%s\n' "XCB floor / Xlib floor" "$(ratio "${median[xlib_xcb]}" "${median[xlib_xlib]}")" "$band"
 build/bench/mivora_unselect_scaling

@@ -10,7 +10,7 @@ namespace hosted
 
 std::unique_ptr<InputBackend> loadX11Backend(std::string &error)
 {
-    char problem[256] = "";
+    char problem[512] = ""; /* the longest line: a cut DISPLAY and a cut reason */
     InputBackend *backend = mivora_make_x11_backend(problem, sizeof problem);
     if (!backend)
         error = problem;

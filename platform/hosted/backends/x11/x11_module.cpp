@@ -55,7 +55,7 @@ std::unique_ptr<InputBackend> loadX11Backend(std::string &error)
         error = "display=x11: the X11 module has no backend";
         return nullptr;
     }
-    char problem[256] = "";
+    char problem[512] = ""; /* the longest line: a cut DISPLAY and a cut reason */
     InputBackend *backend = factory(problem, sizeof problem);
     if (!backend)
         error = problem;
