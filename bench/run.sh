@@ -90,3 +90,25 @@ goal "x11 / XCB floor, dynamic" dynamic_x11 dynamic_xcb 1.0
 goal "x11 / XCB floor, static" static_x11 static_xcb 1.2
 printf '  %-36s %5s ±%s\n' "XCB floor / Xlib floor" "$(ratio "${median[xlib_xcb]}" "${median[xlib_xlib]}")" "$band"
 build/bench/mivora_unselect_scaling
+
+# What a large description costs: the peak resident memory of a run (no action) given N icons in a file,
+# against the file's size and against a run with none.
+echo "a description file of icons, peak resident memory of a run with no action:"
+description=$(mktemp)
+CLEANUP_FILES+=("$description")
+peak_kb() { MIVORA_MACHINE_FILE=$1 /usr/bin/time -f %M build/amigaos4/Mivora 2>&1 >/dev/null | tail -1; }
+echo "pointer=1,2" >"$description"
+empty=$(peak_kb "$description")
+printf '  %-34s %10s %10s %9s\n' "icons, words" "file KB" "peak KB" "(peak - none) / file"
+for shape in "10 drawers" "one drawer each"; do
+    for count in 10000 100000 1000000; do
+        awk -v n="$count" -v shape="$shape" 'BEGIN {
+            for (i = 0; i < n; i++)
+                printf "icon=\"Work:Drawer %d/icon%d\"\n", (shape == "10 drawers" ? i % 10 : i), i }' >"$description"
+        size=$(($(stat -c %s "$description") / 1024))
+        peak=$(peak_kb "$description")
+        printf '  %-34s %10s %10s %9s\n' "$count, $shape" "$size" "$peak" \
+            "$(ratio $((peak - empty)) "$size")"
+    done
+done
+printf '  %-34s %10s %10s\n' "none" "-" "$empty"

@@ -14,7 +14,7 @@ all) packages=("${common[@]}" python3 googletest clang-14 clang-format shellchec
     jlha-utils lhasa) ;; # the release archives: a packer, and another reader to check them
 release) packages=("${common[@]}" jlha-utils) ;;
 loader) packages=("${common[@]}" g++-12-powerpc-linux-gnu qemu-user) ;;
-bench) packages=("${common[@]}" libxcb1-dev libxcb-xtest0-dev libx11-dev libxtst-dev xvfb xauth xfonts-base xdotool) ;;
+bench) packages=("${common[@]}" libxcb1-dev libxcb-xtest0-dev libx11-dev libxtst-dev xvfb xauth xfonts-base xdotool time) ;;
 *)
     echo "usage: $0 [demo|all|release|bench|loader]" >&2
     exit 2

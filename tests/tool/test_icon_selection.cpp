@@ -84,9 +84,9 @@ TEST_P(Unselect, GoesOverEachDrawerPerSelectedIconThenTheRoot)
         hosted::Description d;
         std::string error;
         ASSERT_TRUE(hosted::parseDescription(c.machine, d, error));
-        for (const hosted::IconSpec &icon : d.icons)
-            if (icon.selected)
-                before.push_back(icon.path);
+        for (size_t i = 0; i < d.icons.size(); ++i)
+            if (d.icons.selected(i))
+                before.push_back(d.icons.path(i));
         EXPECT_EQ(before, stillSelected(r));
         return;
     }

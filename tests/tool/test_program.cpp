@@ -225,9 +225,10 @@ TEST(Program, MemoryTheHostCannotGiveIsOneLine)
 #endif
     if (std::string(MIVORA_EMULATOR).size())
         GTEST_SKIP() << "an emulator's own reservations do not fit an address space this small";
-    /* 100 000 icons in a process whose address space holds the machine's memory and little more. */
+    /* A million icons (33 MB) in a process whose address space holds the machine's memory, the file's
+     * words and little more. */
     std::string words;
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < 1000000; ++i)
         words += "icon=\"Work:Drawer " + std::to_string(i / 100) + "/icon" + std::to_string(i) + "\"\n";
     const std::string file = temporaryFile(words);
     mt::ProcessOptions small;

@@ -4,6 +4,7 @@
 #include "machine/service.h"
 
 #include "dos.h"
+#include "drawer_windows.h"
 #include "machine/ledger.h"
 #include "machine/memory.h"
 #include "machine/report.h"
@@ -14,7 +15,6 @@
 
 #include <map>
 #include <string.h>
-#include <unordered_map>
 
 namespace hosted
 {
@@ -22,23 +22,27 @@ namespace hosted
 namespace
 {
 
+/* An icon, small, as there may be a hundred thousand: its path is the description's (which the machine
+ * keeps while it runs), the names a hook is shown Workbench's own copies, in one block of machine
+ * memory. */
 struct Icon
 {
-    std::string path; /* the full path name */
-    bool selected;
-    size_t window; /* 0: the root window */
-    /* Workbench's own copies of the names a hook is shown, in machine memory. */
-    char *fullName;
-    char *baseName;
+    uint32_t window;   /* 0: the root window */
+    uint32_t fullName; /* offsets into the block of names */
+    uint32_t baseName;
     UWORD type;
+    bool selected;
 };
 
+/* A window's icons: `count` of them from `start` in the order of icons by window. */
 struct DrawerWindow
 {
-    std::string drawer; /* empty for the root window */
-    struct Window *record;
-    std::vector<size_t> icons; /* in description order */
+    uint32_t start;
+    uint32_t count;
 };
+
+/* The platform's window records are larger; what a hook is given is the address of one. */
+constexpr size_t windowRecordSize = 64;
 
 class Workbench : public Service
 {
@@ -47,23 +51,37 @@ class Workbench : public Service
     /* The icons still selected. */
     void shutdown() override
     {
-        for (const Icon &icon : icons)
-            if (icon.selected && tracing())
-                traceState("selected " + escaped(icon.path));
+        for (size_t i = 0; i < icons.size(); ++i)
+            if (icons[i].selected && tracing())
+                traceState("selected " + escaped(path(i)));
         clear();
     }
     void clear()
     {
-        windows.clear();
-        icons.clear();
+        std::vector<DrawerWindow>().swap(windows);
+        std::vector<Icon>().swap(icons);
+        std::vector<uint32_t>().swap(byWindow);
         windowByDrawer.clear();
         lists.clear();
+        paths = nullptr;
+        names = nullptr;
+        records = nullptr;
     }
-    long addWindow(const std::string &drawer);
+    struct Window *record(size_t window) const
+    {
+        return (struct Window *)(records + window * windowRecordSize);
+    }
+    std::string path(size_t icon) const { return std::string(paths->path(icon), paths->pathLength(icon)); }
+    char *fullName(const Icon &icon) const { return names + icon.fullName; }
+    char *baseName(const Icon &icon) const { return names + icon.baseName; }
 
-    std::vector<DrawerWindow> windows;
-    std::vector<Icon> icons;                                  /* in description order */
-    std::unordered_map<std::string, size_t> windowByDrawer;   /* drawer, in lower case */
+    const IconList *paths = nullptr;   /* the description's */
+    char *names = nullptr;             /* machine memory, released with the rest at shutdown */
+    unsigned char *records = nullptr;  /* the windows' records, one block of machine memory */
+    std::vector<DrawerWindow> windows; /* 0: the root window */
+    std::vector<Icon> icons;           /* in description order */
+    std::vector<uint32_t> byWindow;    /* the icons by window, each window's in description order */
+    DrawerWindows windowByDrawer;
     std::map<const struct List *, std::vector<void *>> lists; /* handed out, with their memory */
     bool noListAtAll = false; /* a test seam: no list handed out at all, instead of an empty one */
 } workbench;
@@ -73,12 +91,13 @@ const RoomRegistration registration(Rank::Workbench, workbench);
 /* The process's current directory, which an empty drawer name stands for. */
 const char *const currentDirectory = "SYS:";
 
-std::string baseName(const std::string &path)
+/* Where an icon's own name starts in its path: after the last '/' or ':', unless that ends it. */
+size_t baseNameStart(const char *path, size_t length)
 {
-    const size_t cut = path.find_last_of("/:");
-    if (cut == std::string::npos || cut + 1 == path.size())
-        return path;
-    return path.substr(cut + 1);
+    for (size_t at = length; at-- > 0;)
+        if (path[at] == '/' || path[at] == ':')
+            return at + 1 == length ? 0 : at + 1;
+    return 0;
 }
 
 char *copyString(const std::string &text)
@@ -89,20 +108,16 @@ char *copyString(const std::string &text)
     return copy;
 }
 
-/* Drawer names match without regard to case, as the platform's file names do. */
-std::string drawerKey(const std::string &drawer)
+long findWindow(const char *drawer)
 {
-    std::string key = drawer;
-    for (char &c : key)
-        if (c >= 'A' && c <= 'Z')
-            c = (char)(c - 'A' + 'a');
-    return key;
+    return workbench.windowByDrawer.find(drawer, strlen(drawer));
 }
 
-long findWindow(const std::string &drawer)
+/* How much of a path names its drawer: none for a volume or a bare name. */
+size_t drawerLength(const char *path, size_t length)
 {
-    auto found = workbench.windowByDrawer.find(drawerKey(drawer));
-    return found == workbench.windowByDrawer.end() ? -1 : (long)found->second;
+    const size_t cut = (size_t)(pathPart(path) - path);
+    return cut == length ? 0 : cut;
 }
 
 /* The list could not be made whole: nothing is handed out, the platform's way. */
@@ -135,23 +150,7 @@ const char *answerName(ULONG answer)
 
 std::string drawerOf(const std::string &path)
 {
-    const char *start = path.c_str();
-    const size_t cut = (size_t)(pathPart(start) - start);
-    if (cut == 0 || cut == path.size())
-        return "";
-    return path.substr(0, cut);
-}
-
-long Workbench::addWindow(const std::string &drawer)
-{
-    auto *record = (struct Window *)allocateMemory(64, true);
-    if (!record)
-        return -1;
-    nameObject(record, "window");
-    windows.push_back({drawer, record, {}});
-    if (!drawer.empty())
-        windowByDrawer[drawerKey(drawer)] = windows.size() - 1;
-    return (long)windows.size() - 1;
+    return path.substr(0, drawerLength(path.c_str(), path.size()));
 }
 
 /* A drawer window is open when it holds an icon. */
@@ -159,21 +158,51 @@ bool Workbench::boot(const Description &description, const Channels &, std::stri
 {
     clear();
     noListAtAll = description.seams.noSelectedIconList;
-    if (addWindow("") < 0)
-        return false;
-    icons.reserve(description.icons.size());
-    for (const IconSpec &icon : description.icons)
+    paths = &description.icons;
+    const size_t count = paths->size();
+    /* The windows, first: each icon's, and how many icons each holds. */
+    std::vector<uint32_t> held(1, 0);
+    icons.reserve(count);
+    size_t namesLength = 0;
+    for (size_t i = 0; i < count; ++i)
     {
-        const std::string drawer = drawerOf(icon.path);
-        long window = drawer.empty() ? 0 : findWindow(drawer);
+        const char *full = paths->path(i);
+        const size_t length = paths->pathLength(i), drawer = drawerLength(full, length);
+        long window = drawer ? windowByDrawer.find(full, drawer) : 0;
         if (window < 0)
-            window = addWindow(drawer);
-        char *fullName = copyString(icon.path), *shortName = copyString(baseName(icon.path));
-        if (window < 0 || !fullName || !shortName)
-            return false;
-        const UWORD type = drawer.empty() && icon.path.back() == ':' ? WBDISK : WBPROJECT;
-        windows[(size_t)window].icons.push_back(icons.size());
-        icons.push_back({icon.path, icon.selected, (size_t)window, fullName, shortName, type});
+        {
+            window = (long)held.size();
+            windowByDrawer.add(window, full, drawer);
+            held.push_back(0);
+        }
+        ++held[(size_t)window];
+        const size_t base = baseNameStart(full, length);
+        icons.push_back({(uint32_t)window, (uint32_t)namesLength, (uint32_t)(namesLength + length + 1),
+                         (UWORD)(!drawer && full[length - 1] == ':' ? WBDISK : WBPROJECT),
+                         paths->selected(i)});
+        namesLength += 2 * (length + 1) - base;
+    }
+    records = (unsigned char *)allocateMemory(held.size() * windowRecordSize, true);
+    names = namesLength ? (char *)allocateMemory(namesLength, true) : nullptr;
+    if (!records || (namesLength && !names))
+        return false;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const char *full = paths->path(i);
+        const size_t length = paths->pathLength(i);
+        memcpy(names + icons[i].fullName, full, length + 1);
+        memcpy(names + icons[i].baseName, full + baseNameStart(full, length),
+               length + 1 - baseNameStart(full, length));
+    }
+    /* Each window's icons, in description order, one after the other. */
+    windows.resize(held.size());
+    for (size_t window = 0, start = 0; window < held.size(); start += held[window], ++window)
+        windows[window] = {(uint32_t)start, 0};
+    byWindow.resize(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        DrawerWindow &window = windows[icons[i].window];
+        byWindow[window.start + window.count++] = (uint32_t)i;
     }
     return true;
 }
@@ -181,9 +210,9 @@ bool Workbench::boot(const Description &description, const Channels &, std::stri
 std::vector<std::string> selectedIcons()
 {
     std::vector<std::string> selected;
-    for (const Icon &icon : workbench.icons)
-        if (icon.selected)
-            selected.push_back(icon.path);
+    for (size_t i = 0; i < workbench.icons.size(); ++i)
+        if (workbench.icons[i].selected)
+            selected.push_back(workbench.path(i));
     return selected;
 }
 
@@ -220,14 +249,14 @@ BOOL workbenchControl(CONST_STRPTR name, const struct TagItem *tags, Call &call)
             blocks.push_back(list);
             list->lh_Head = (struct Node *)&list->lh_Tail;
             list->lh_TailPred = (struct Node *)&list->lh_Head;
-            for (const Icon &icon : workbench.icons)
+            for (size_t icon = 0; icon < workbench.icons.size(); ++icon)
             {
-                if (!icon.selected)
+                if (!workbench.icons[icon].selected)
                     continue;
                 auto *node = (struct Node *)allocateMemory(sizeof(struct Node), true);
                 if (node)
                     blocks.push_back(node);
-                char *name = node ? copyString(icon.path) : nullptr;
+                char *name = node ? copyString(workbench.path(icon)) : nullptr;
                 if (!name)
                     return outOfMemory(blocks);
                 blocks.push_back(name);
@@ -279,7 +308,7 @@ BOOL changeWorkbenchSelection(CONST_STRPTR name, struct Hook *hook, const struct
     }
     long window = 0;
     if (name)
-        window = findWindow(*name ? name : currentDirectory);
+        window = findWindow(*name ? (const char *)name : currentDirectory);
     if (window < 0)
     {
         setIoErr(ERROR_OBJECT_NOT_FOUND);
@@ -292,19 +321,24 @@ BOOL changeWorkbenchSelection(CONST_STRPTR name, struct Hook *hook, const struct
 
     const bool traced = tracing();
     WORD slot = 0;
-    for (size_t index : workbench.windows[(size_t)window].icons)
+    const DrawerWindow &drawer = workbench.windows[(size_t)window];
+    struct Window *drawerWindow = workbench.record((size_t)window), *rootWindow = workbench.record(0);
+    /* Named when first handed out. */
+    nameObject(rootWindow, "window");
+    nameObject(drawerWindow, "window");
+    for (uint32_t at = drawer.start; at < drawer.start + drawer.count; ++at)
     {
-        Icon &icon = workbench.icons[index];
+        Icon &icon = workbench.icons[workbench.byWindow[at]];
         struct IconSelectMsg message;
         memset(&message, 0, sizeof message);
         message.ism_Length = sizeof message;
         message.ism_Drawer = (BPTR)window; /* a token for the drawer's lock; the root window has none */
-        message.ism_Name = fullPath ? icon.fullName : icon.baseName;
+        message.ism_Name = fullPath ? workbench.fullName(icon) : workbench.baseName(icon);
         message.ism_Type = icon.type;
         message.ism_Selected = icon.selected ? TRUE : FALSE;
         message.ism_Tags = (struct TagItem *)tags;
-        message.ism_DrawerWindow = workbench.windows[(size_t)window].record;
-        message.ism_ParentWindow = workbench.windows[0].record;
+        message.ism_DrawerWindow = drawerWindow;
+        message.ism_ParentWindow = rootWindow;
         message.ism_Left = (WORD)(16 + 80 * (slot % 8));
         message.ism_Top = (WORD)(16 + 64 * (slot / 8));
         message.ism_Width = 64;

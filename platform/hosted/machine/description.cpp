@@ -93,6 +93,9 @@ bool parseDescription(const std::string &text, size_t fileLength, Description &d
 {
     size_t wordStart = 0;
     bool pointerGiven = false;
+    /* No more than the text: its words' paths are shorter than it. */
+    if (text.find("icon=") != std::string::npos || text.find("selected=") != std::string::npos)
+        description.icons.reserve(text.size());
     const auto take = [&](const std::string &word) -> bool
     {
         const size_t equals = word.find('=');
@@ -158,7 +161,7 @@ bool parseDescription(const std::string &text, size_t fileLength, Description &d
         else if (key == "icon" || key == "selected")
         {
             good = !value.empty() && value.size() < 4096;
-            description.icons.push_back({value, key == "selected"});
+            description.icons.add(value, key == "selected");
         }
         else if (key == "display")
         {

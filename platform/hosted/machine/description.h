@@ -9,6 +9,7 @@
 
 #include <exec/types.h>
 
+#include <stdint.h>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,32 @@ struct LibrarySpec
     bool mainInterface = true;
 };
 
-struct IconSpec
+/* The icons, in description order: every path in one buffer, each ended by a NUL (a description holds
+ * none), and a word an icon, so that 100 000 icons take little more than their names. */
+class IconList
 {
-    std::string path;
-    bool selected = false;
+  public:
+    void add(const std::string &path, bool selected)
+    {
+        starts_.push_back((uint32_t)paths_.size() | (selected ? selectedBit : 0));
+        paths_.append(path.c_str(), path.size() + 1);
+    }
+    /* Room for `length` characters of paths, so that a large description is not copied as it grows. */
+    void reserve(size_t length) { paths_.reserve(length); }
+    size_t size() const { return starts_.size(); }
+    bool empty() const { return starts_.empty(); }
+    const char *path(size_t i) const { return paths_.c_str() + (starts_[i] & ~selectedBit); }
+    size_t pathLength(size_t i) const
+    {
+        const size_t end = i + 1 < starts_.size() ? (starts_[i + 1] & ~selectedBit) : paths_.size();
+        return end - (starts_[i] & ~selectedBit) - 1;
+    }
+    bool selected(size_t i) const { return (starts_[i] & selectedBit) != 0; }
+
+  private:
+    static constexpr uint32_t selectedBit = 0x80000000u; /* a description is far smaller than 2 GiB */
+    std::string paths_;
+    std::vector<uint32_t> starts_;
 };
 
 struct Description
@@ -40,7 +63,7 @@ struct Description
     LibrarySpec workbench;
     bool input = true;
     std::vector<FaultSpec> faults;
-    std::vector<IconSpec> icons;
+    IconList icons;
     std::string display = "simulated";
     /* Set by the test suites alone. */
     TestSeams seams;

@@ -75,7 +75,7 @@ std::vector<Service *> rooms()
     return ordered;
 }
 
-bool boot(const Description &description, const Channels &channels, std::string &error)
+bool boot(Description description, const Channels &channels, std::string &error)
 {
     if (current)
         shutdown();
@@ -83,7 +83,7 @@ bool boot(const Description &description, const Channels &channels, std::string 
         return false;
     forgetDevices();
     current = std::make_unique<Machine>();
-    current->description = description;
+    current->description = std::move(description);
     current->channels = channels;
     for (Service *service : current->services)
     {

@@ -15,7 +15,7 @@ namespace hosted
 
 /* Boots a machine of this description; false, with one line in `error`, when it cannot be had (its
  * memory, or a display that cannot be opened). */
-bool boot(const Description &description, const Channels &channels, std::string &error);
+bool boot(Description description, const Channels &channels, std::string &error);
 /* Writes the machine's end state, every leak, and every output of its that failed; returns the number
  * of leaks. */
 unsigned shutdown();

@@ -157,10 +157,16 @@ int startProcessWithMemory(const BuildStartup &build, ProgramMain program, int a
             return 20;
         }
         options.machineFileLength = options.machine.size();
-        options.machine += ' ';
     }
     const char *description = getenv("MIVORA_MACHINE");
-    options.machine += description ? description : "";
+    if (description && *description)
+    {
+        /* In place: a file's words are not copied to make room for these. */
+        options.machine.reserve(options.machine.size() + 1 + strlen(description));
+        if (!options.machine.empty())
+            options.machine += ' ';
+        options.machine += description;
+    }
     for (int i = 1; i < argc; ++i)
         options.words.push_back(argv[i]);
     options.channels.console.fd = 1;
@@ -172,8 +178,8 @@ int startProcessWithMemory(const BuildStartup &build, ProgramMain program, int a
     if (events && *events)
         openFileSink(options.channels.events, "MIVORA_EVENTS", events, false, options.channels.trace.fd);
 
-    const int result = start(build, program, options);
     const int traceFd = options.channels.trace.fd, eventsFd = options.channels.events.fd;
+    const int result = start(build, program, std::move(options));
     if (traceFd > 2)
         close(traceFd);
     if (eventsFd > 2 && eventsFd != traceFd)

@@ -168,7 +168,7 @@ int runProcess(ProgramMain program, int argc, char **argv)
 
 } // namespace
 
-int start(const BuildStartup &build, ProgramMain program, const RunOptions &options)
+int start(const BuildStartup &build, ProgramMain program, RunOptions options)
 {
     /* The outputs' own descriptors go with the run. */
     struct Released
@@ -190,8 +190,10 @@ int start(const BuildStartup &build, ProgramMain program, const RunOptions &opti
                                      "\n");
         return RETURN_FAIL;
     }
+    /* The words are read: a large description is held once, as the machine's, from here on. */
+    std::string().swap(options.machine);
     description.seams = options.seams;
-    if (!boot(description, options.channels, error))
+    if (!boot(std::move(description), options.channels, error))
     {
         options.channels.error.write("Mivora: " + error + "\n");
         return RETURN_FAIL;

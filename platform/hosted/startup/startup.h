@@ -56,7 +56,7 @@ std::string commandLineOf(const std::vector<std::string> &words);
 
 /* One run; returns the return code for the host shell: main's, or 20 when the run ends before main or
  * the trace or the journal was lost. */
-int start(const BuildStartup &build, ProgramMain program, const RunOptions &options);
+int start(const BuildStartup &build, ProgramMain program, RunOptions options);
 
 /* One run of a host process: the description and channels from MIVORA_MACHINE, MIVORA_TRACE, MIVORA_EVENTS.
  */

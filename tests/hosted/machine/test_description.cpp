@@ -57,7 +57,8 @@ TEST(Description, QuotedWordsHoldBlanks)
         hosted::parseDescription("selected=\"Work:My Docs/A b\" screen=640x480 pointer=1,2", d, error))
         << error;
     ASSERT_EQ(1u, d.icons.size());
-    EXPECT_EQ("Work:My Docs/A b", d.icons[0].path);
+    EXPECT_EQ("Work:My Docs/A b", std::string(d.icons.path(0), d.icons.pathLength(0)));
+    EXPECT_TRUE(d.icons.selected(0));
     EXPECT_EQ(640, d.screenWidth);
     EXPECT_EQ(2, d.pointerY);
 }
