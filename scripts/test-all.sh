@@ -20,6 +20,16 @@ fuzz_seconds=${MIVORA_FUZZ_SECONDS:-60}
 summary=()
 passed_total=0
 
+# The tests a JUnit report of ctest's says were run and passed.
+junit_passed() {
+    python3 - "$1" <<'PY'
+import sys
+import xml.etree.ElementTree as tree
+cases = tree.parse(sys.argv[1]).getroot().iter("testcase")
+print(sum(1 for case in cases if case.get("status") == "run" and case.find("failure") is None))
+PY
+}
+
 suite() { # name, build dir, cmake arguments...
     local name=$1 dir=$2
     shift 2
@@ -32,14 +42,15 @@ suite() { # name, build dir, cmake arguments...
     grep -h "no platform compiler" "$dir/configure.log" | sed 's/^-- //' || true
     echo "== $name: test"
     local status=0
-    (cd "$dir" && ctest -V --timeout 1200) >"$dir/ctest.log" 2>&1 || status=$?
+    # Every case its own test, run side by side; the counts from ctest's own report.
+    (cd "$dir" && ctest -V -j"$jobs" --timeout 1200 --output-junit ctest.xml) >"$dir/ctest.log" 2>&1 || status=$?
     grep -E "tests passed|tests failed|FAILED|fault sweep|-ppc: |-executable: |bad-executables: |newlib: |morphos-vectors: |no platform compiler" "$dir/ctest.log" | sed 's/^[0-9]*: //' || true
     if [ "$status" -ne 0 ]; then
         grep -B3 -A15 "Failure" "$dir/ctest.log" | head -80 >&2
         exit 1
     fi
     local passed faults
-    passed=$(sed -n 's/.*\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$dir/ctest.log" | awk '{ s += $1 } END { print s + 0 }')
+    passed=$(junit_passed "$dir/ctest.xml")
     faults=$(sed -n 's/.*fault sweep: \([0-9]*\) faults injected.*/\1/p' "$dir/ctest.log" | awk '{ s += $1 } END { print s + 0 }')
     passed_total=$((passed_total + passed))
     summary+=("$(printf '%-10s %4d tests passed, %3d faults injected by the sweep' "$name" "$passed" "$faults")")

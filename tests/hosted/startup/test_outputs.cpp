@@ -157,7 +157,8 @@ TEST(Outputs, AFifoWithNoReaderOrAReaderGoneDoesNotStopTheRun)
 
 TEST(Outputs, AReaderThatTakesNothingIsReportedAsSuch)
 {
-    /* Standard output a non-blocking pipe, already full, that nobody reads. */
+    /* A trace file that is a non-blocking pipe, already full, that nobody reads; the sink's wait (10
+     * seconds in a run) made 2 here. */
     int ends[2];
     ASSERT_EQ(0, pipe(ends));
     fcntl(ends[1], F_SETFL, O_NONBLOCK);
@@ -165,14 +166,22 @@ TEST(Outputs, AReaderThatTakesNothingIsReportedAsSuch)
     while (write(ends[1], filler.data(), filler.size()) > 0)
     {
     }
-    mt::ProcessOptions stalled;
-    stalled.inChild = [&ends] { dup2(ends[1], 1); };
-    const mt::Process p = mt::runProcess(moveAndClick, {"MIVORA_TRACE=/dev/stdout"}, stalled);
+    const std::string path = "/proc/self/fd/" + std::to_string(ends[1]);
+    std::string console, error;
+    hosted::RunOptions options;
+    options.words = moveAndClick;
+    options.channels.console.text = &console;
+    options.channels.error.text = &error;
+    hosted::openFileSink(options.channels.trace, "MIVORA_TRACE", path.c_str(), true, -1);
+    options.channels.trace.waitMilliseconds = 2000;
+    const int rc = hosted::start(hosted::buildStartup, mivora_main, options);
+    if (options.channels.trace.fd >= 0)
+        close(options.channels.trace.fd);
     close(ends[0]);
     close(ends[1]);
-    EXPECT_EQ(20, p.rc);
-    EXPECT_EQ("Mivora: MIVORA_TRACE: cannot write \"/dev/stdout\": the reader took nothing for 10 seconds\n",
-              p.err);
+    EXPECT_EQ(20, rc);
+    EXPECT_EQ("Mivora: MIVORA_TRACE: cannot write \"" + path + "\": the reader took nothing for 2 seconds\n",
+              error);
 }
 
 /* A blocking descriptor whose reader takes nothing: a full pipe, a full socket, a FIFO whose reader
