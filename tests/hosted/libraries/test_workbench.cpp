@@ -57,13 +57,17 @@ class Workbench : public ::testing::Test
 
 TEST_F(Workbench, AppliesThePlatformsAnswers)
 {
-    boot("selected=Work:D/a icon=Work:D/b selected=Work:D/c icon=Work:D/d");
+    /* Each answer would change the icon it is given, so that one ignored shows: select a clear icon,
+     * unselect a selected one, leave a selected one, stop at a clear one (the last, selected, is not
+     * asked). */
+    boot("icon=Work:D/a selected=Work:D/b selected=Work:D/c icon=Work:D/d selected=Work:D/e");
     answers = {1, 0, 2, 3};
     EXPECT_TRUE(change("Work:D", false));
     EXPECT_EQ((std::vector<std::string>{"a", "b", "c", "d"}), asked);
+    EXPECT_EQ((std::vector<std::string>{"Work:D/a", "Work:D/c", "Work:D/e"}), hosted::selectedIcons());
     hosted::shutdown();
-    EXPECT_NE(std::string::npos, trace.find("# selected Work:D/a\n# selected Work:D/c\n"));
-    EXPECT_EQ(std::string::npos, trace.find("# selected Work:D/b"));
+    EXPECT_NE(std::string::npos,
+              trace.find("# selected Work:D/a\n# selected Work:D/c\n# selected Work:D/e\n"));
 }
 
 TEST_F(Workbench, StopsCallingAfterAnswerThree)
