@@ -128,7 +128,7 @@ check_case() {
     console=$(cat "$work/$boot/out$i" 2>/dev/null; echo x)
     console=${console%x}
     local want_console
-    want_console=$(printf "${consoles[$i]}"; echo x)
+    want_console=$(printf '%b' "${consoles[$i]}"; echo x)
     want_console=${want_console%x}
     if [ "$(field pointer "$line")" != "$want_pointer" ] || [ "$(seen_buttons "$line")" != "${buttons[$i]}" ] ||
         [ "$console" != "$want_console" ] || [ "$(field rc "$line")" != 0 ]; then

@@ -13,7 +13,9 @@ case $PWD in
 esac
 scripts/deps.sh demo
 # Configured again when the last configure did not finish (it leaves a cache but no build files).
-[ -f build/CMakeCache.txt ] && [ -f build/Makefile ] || cmake -S . -B build >/dev/null
+if [ ! -f build/CMakeCache.txt ] || [ ! -f build/Makefile ]; then
+    cmake -S . -B build >/dev/null
+fi
 cmake --build build -j"$(nproc)" --target mivora_amigaos4 mivora_morphos >/dev/null
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT

@@ -15,6 +15,7 @@ scripts/deps.sh release
 # The platforms' own compilers: the user's on PATH first, then the project's toolchains.
 . scripts/toolchains-env.sh
 
+# shellcheck disable=SC2016 # a literal $VER, in the program's tag
 version=$(sed -n 's/.*\$VER: Mivora \([0-9][0-9.]*\) .*/\1/p' src/Mivora.cpp | head -1)
 [ -n "$version" ] || { echo "release: no version tag in src/Mivora.cpp" >&2; exit 1; }
 # A release is made of what is committed; a tree with changes makes only a test release (MIVORA_RELEASE_TEST=1),

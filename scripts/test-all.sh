@@ -59,7 +59,7 @@ suite() { # name, build dir, cmake arguments...
 echo "== format"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 echo "sources follow .clang-format"
-git ls-files "*.sh" | xargs shellcheck -x -S warning
+git ls-files "*.sh" | xargs shellcheck -x
 echo "scripts pass shellcheck"
 
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1

@@ -246,8 +246,9 @@ expect "  the lines say that the button may be left held down" \
 # The programs: static, XCB linked in, no module; their dynamic copies (for valgrind): no X library, the
 # module loaded only when display=x11 asks for it, and the same pointer.
 for b in amigaos4 morphos; do
-    expect "$b is one static program" "static" \
-        "$(file -L "$build/$b/Mivora" | grep -qE 'static(-pie)? linked|statically linked' && echo static || file -L "$build/$b/Mivora")"
+    kind=$(file -L "$build/$b/Mivora")
+    if grep -qE 'static(-pie)? linked|statically linked' <<<"$kind"; then kind=static; fi
+    expect "$b is one static program" "static" "$kind"
     if [ -x "$build/dynamic/$b/Mivora" ]; then
         dynamic=$build/dynamic/$b/Mivora
         expect "$b, dynamic: links no X library" "" "$(ldd "$dynamic" | grep -i 'libX\|libxcb' || true)"

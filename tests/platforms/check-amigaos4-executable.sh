@@ -16,7 +16,7 @@ symbols=$("${tools}nm" "$executable")
 start=$(awk '$3 == "_start" { print $1 }' <<<"$symbols")
 entry=$(field "Entry point address")
 [ -n "$start" ] || fail "no _start"
-[ -n "$start" ] && [ $((16#$start)) -eq $((entry)) ] || fail "entry $entry is not _start (${start:-none})"
+if [ -z "$start" ] || [ $((16#$start)) -ne $((entry)) ]; then fail "entry $entry is not _start (${start:-none})"; fi
 
 "${tools}readelf" -S "$executable" | grep -q ' \.rela\.text ' || fail "no .rela.text: the loader cannot relocate it"
 
@@ -39,7 +39,9 @@ done <<<"$inputs"
 grep -q 'newlib/lib/crtbegin.o' "$trace" || fail "not started by newlib's crtbegin.o"
 
 # The Version command looks for "$VER: " and reads up to a NUL or a line feed.
+# shellcheck disable=SC2016 # a literal $VER
 tags=$(grep -aoP '\$VER: [^\x00\n]*' "$executable")
+# shellcheck disable=SC2016
 [ "$tags" = '$VER: Mivora 1.1 (24.10.2014)' ] || fail "version tag: ${tags:-none}"
 
 size=$(stat -c %s "$executable")

@@ -12,9 +12,9 @@ elf_header "$tools" "$object" REL
 
 provided=" SysBase DOSBase Printf puts printf memset memcpy strcpy strlen "
 symbols=$("${tools}nm" "$object")
-for symbol in $(awk '$1 == "U" { print $2 }' <<<"$symbols"); do
+while read -r symbol; do
     [[ "$provided" == *" $symbol "* ]] || fail "needs $symbol, which neither the start-up, the link library nor ixemul provides"
-done
+done < <(awk '$1 == "U" { print $2 }' <<<"$symbols")
 for own in IntuitionBase WorkbenchBase main; do
     awk -v name="$own" '$NF == name && $1 != "U" { found = 1 } END { exit !found }' <<<"$symbols" ||
         fail "does not define $own itself"

@@ -8,6 +8,7 @@
 set -uo pipefail
 dist=$(cd "$1" && pwd) build=$(cd "$2" && pwd)
 root=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck disable=SC2016 # a literal $VER, in the program's tag
 version=$(sed -n 's/.*\$VER: Mivora \([0-9][0-9.]*\) .*/\1/p' "$root/src/Mivora.cpp" | head -1)
 # A test release (MIVORA_RELEASE_TEST=1) says so in its archives' names.
 names=$version${MIVORA_RELEASE_TEST:+-test}
@@ -37,9 +38,10 @@ for entry in "${entries[@]}"; do
         continue
     fi
     check "$name.lha tests whole" 0 "$(lhasa t "$archive" >/dev/null 2>&1; echo $?)"
-    expected=$(printf 'Mivora/\nMivora/Mivora.readme\n%sMivora/src/\nMivora/src/Mivora.cpp' \
-        "$([ -n "$program" ] && echo 'Mivora/Mivora\n')")
-    expected=$(printf "$expected" | sort)
+    expected=$({
+        printf '%s\n' Mivora/ Mivora/Mivora.readme Mivora/src/ Mivora/src/Mivora.cpp
+        [ -z "$program" ] || echo Mivora/Mivora
+    } | sort)
     listed=$(lhasa l "$archive" | awk '/^[-]+ /{n++; next} n == 1 { print $NF }' | sort)
     check "$name.lha lists its files" "$expected" "$listed"
     mkdir -p "$work/$name"
