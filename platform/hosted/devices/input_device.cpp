@@ -1,9 +1,10 @@
 /* SPDX-License-Identifier: MIT */
 /* input.device: a device of the machine, which exec opens requests on by name and hands them to. Two
  * commands: IND_WRITEEVENT (one event of any class, passed on as given) and IND_ADDEVENT (raw key or raw
- * mouse events, io_Length a multiple of the record's size, one class per request). Like the platform's, the
- * device stamps each event's time and does not leave the caller's record as it was. Every event it
- * takes is journalled and enters the input stream. */
+ * mouse events, io_Length a multiple of the record's size, one class per request; any other class is
+ * IOERR_NOCMD). Like the platform's, the device stamps each event's time and, after each DoIO, overwrites
+ * the record's time stamp and subclass, as the platform does not promise to leave it as it was. Every
+ * event it takes is journalled and enters the input stream. */
 #include "input_stream.h"
 #include "machine/call.h"
 #include "machine/clock.h"

@@ -1,7 +1,11 @@
 /* SPDX-License-Identifier: MIT */
 /* The machine's input stream: every event input.device accepts enters it here, and here only. It keeps
  * the pointer and the left button, and takes the events to a backend: the simulated pointer (default),
- * or a real display server (display=x11). */
+ * or a real display server (display=x11).
+ * Where the platform leaves a choice: a position outside the screen is clamped to the nearest edge
+ * (X=5000 ends at the right edge; the event carries the value as the program wrote it, a WORD, which the
+ * tool writes as at most 32767); raw mouse events move the pointer only as relative movements
+ * (IEQUALIFIER_RELATIVEMOUSE), and the left button's state follows them. */
 #ifndef MIVORA_HOSTED_INPUT_STREAM_H
 #define MIVORA_HOSTED_INPUT_STREAM_H
 

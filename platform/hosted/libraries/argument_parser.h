@@ -1,6 +1,8 @@
 /* SPDX-License-Identifier: MIT */
 /* dos's argument parser: a template ("X/N,Y/N,CLICK/S"), the words of a line, and ReadArgs, which fills
- * one slot per template item from the process's command line (or the line typed after `?`). */
+ * one slot per template item from the process's command line (or the line typed after `?`). Its line
+ * buffer holds 4095 characters before the line feed: a longer line fails the parse with IoErr 120, "line
+ * too long". */
 #ifndef MIVORA_HOSTED_ARGUMENT_PARSER_H
 #define MIVORA_HOSTED_ARGUMENT_PARSER_H
 

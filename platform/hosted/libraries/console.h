@@ -1,6 +1,10 @@
 /* SPDX-License-Identifier: MIT */
 /* The console: the process's one output and input, shared by dos and the C library, so that their bytes
- * land in call order. The C library's output calls write through it unbuffered. */
+ * land in call order. The C library's output calls write through it unbuffered. The line typed after `?`
+ * is read one line and no further; one too long for ReadArgs is read and dropped up to its line feed (up
+ * to 1 MiB more after the 4,096 characters the buffer took), so that its tail is not left for whoever
+ * reads the input next (a shell, say). An input given non-blocking is waited for; one that cannot be read
+ * (not its end) fails the parse with IoErr 224. */
 #ifndef MIVORA_HOSTED_CONSOLE_H
 #define MIVORA_HOSTED_CONSOLE_H
 

@@ -1,7 +1,11 @@
 /* SPDX-License-Identifier: MIT */
 /* Workbench: the windows and icons the description lays out, the selected-icon list (WorkbenchControl)
  * and selection changes through a hook (ChangeWorkbenchSelection). An icon lives in the window of its
- * directory part; a volume icon and a name without a directory part live in the root window. */
+ * directory part; a volume icon and a name without a directory part live in the root window. The process's
+ * current directory, which an empty drawer name stands for, is SYS:. Finding a drawer's window takes the
+ * same time however many there are, and booting a description time in proportion to its icons; the
+ * tool's UNSELECT goes over a whole window once per selected icon in it, so its cost grows with the square
+ * of the icons of one window (the benchmark prints the figures). */
 #ifndef MIVORA_HOSTED_WORKBENCH_H
 #define MIVORA_HOSTED_WORKBENCH_H
 

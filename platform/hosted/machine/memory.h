@@ -2,7 +2,12 @@
 /* The machine's memory: one region below 2 GiB (the platform's addresses are 32 bits, and programs keep
  * them in LONGs), at a fixed address where the host allows it, so that addresses, and the bytes of the
  * records that hold them, are the same from run to run. It holds the process's record and stack, and the
- * arena from which every block the machine hands out comes. The only calls to map host memory are here. */
+ * arena from which every block the machine hands out comes. The only calls to map host memory are here.
+ * The stack has an inaccessible page right below it and right above it, so that an overflow stops at
+ * once. Memory not asked to be cleared is filled with 0xA5, never zeros; freeing checks that the block is
+ * one of ours; a freed block is handed out again (the best fit, the lowest such) and poisoned for
+ * AddressSanitizer while it is free. When the arena is exhausted, each call fails the platform's way
+ * (AllocMem none, ReadArgs and WorkbenchControl false with IoErr 103). */
 #ifndef MIVORA_HOSTED_MEMORY_H
 #define MIVORA_HOSTED_MEMORY_H
 

@@ -1,7 +1,8 @@
 /* SPDX-License-Identifier: MIT */
-/* What the machine says on standard error: misuse of the platform, the machine's own faults (its display
- * lost), leaks, and, at the end of a run, the outputs it lost. A run attaches its outputs here for its
- * length. */
+/* What the machine says on standard error: misuse of the platform (a call the real system would not
+ * survive, such as a block freed twice or a device closed that is not open: a `misuse:` line, in the
+ * trace too), the machine's own faults (its display lost), leaks, and, at the end of a run, the outputs it
+ * lost. A run attaches its outputs here for its length. */
 #ifndef MIVORA_HOSTED_REPORT_H
 #define MIVORA_HOSTED_REPORT_H
 

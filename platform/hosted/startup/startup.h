@@ -1,7 +1,10 @@
 /* SPDX-License-Identifier: MIT */
 /* The start-up that the C library runs before a program's main: it boots the machine from its
  * description, gives the process its command line and its exec and dos handles, calls main once on the
- * process's own stack, and shuts the machine down. Each build adds what its own start-up opens. */
+ * process's own stack, and shuts the machine down. Each build adds what its own start-up opens.
+ * The command line is the words the host shell gave, each with a blank or a `;` quoted: the shell has
+ * dealt with its own comments, so `Mivora X=5 ";" CLICK` is the three words typed (and fails the parse),
+ * not X=5 and a comment. */
 #ifndef MIVORA_HOSTED_STARTUP_H
 #define MIVORA_HOSTED_STARTUP_H
 

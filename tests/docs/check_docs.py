@@ -1,0 +1,36 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""The documents held to the code where they list what the code decides: the operations `fail=` takes
+(the calls entry_points.h marks as able to fail, in its order) and the description's keys (those the
+description's parser takes). Usage: check_docs.py PROJECT_ROOT"""
+import re
+import sys
+
+root = sys.argv[1]
+failures = []
+
+
+def read(path):
+    with open(f"{root}/{path}", encoding="utf-8") as file:
+        return file.read()
+
+
+guide = read("docs/hosted-platform.md")
+
+entries = re.findall(r"^ENTRY\((\w+), \w+, (true|false)\)", read("platform/hosted/machine/entry_points.h"), re.M)
+can_fail = [name for name, fails in entries if fails == "true"]
+listed = re.search(r"The operations that can fail: (.*?)\.\n", guide, re.S)
+documented = re.findall(r"`(\w+)`", re.sub(r"\([^)]*\)", "", listed.group(1))) if listed else []
+if documented != can_fail:
+    failures.append(f"docs/hosted-platform.md lists the operations that can fail as {documented}; "
+                    f"entry_points.h marks {can_fail}")
+
+parsed = set(re.findall(r'key == "([\w.]+)"', read("platform/hosted/machine/description.cpp")))
+table = set(re.findall(r"`([\w.]+)=", "\n".join(line for line in guide.splitlines() if line.startswith("| `"))))
+if table != parsed:
+    failures.append(f"docs/hosted-platform.md's table of keys has {sorted(table)}; the description takes "
+                    f"{sorted(parsed)}")
+
+for failure in failures:
+    print(f"docs: {failure}")
+sys.exit(1 if failures else 0)
