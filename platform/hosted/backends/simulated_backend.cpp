@@ -1,5 +1,11 @@
 /* SPDX-License-Identifier: MIT */
-#include "simulated_backend.h"
+/* The default backend, `display=simulated`: a simulated pointer on a screen of the description's size,
+ * moved and clicked by the events, that the run's trace and journal show. */
+#include "input_backend.h"
+#include "machine/backend_registry.h"
+#include "machine/description.h"
+
+#include <memory>
 
 namespace hosted
 {
@@ -72,11 +78,13 @@ class SimulatedBackend : public InputBackend
     bool failed_ = false;
 };
 
-} // namespace
-
-std::unique_ptr<InputBackend> makeSimulatedBackend(const Description &description)
+std::unique_ptr<InputBackend> makeSimulatedBackend(const Description &description, std::string &)
 {
     return std::make_unique<SimulatedBackend>(description);
 }
+
+const BackendRegistration registration("simulated", makeSimulatedBackend);
+
+} // namespace
 
 } // namespace hosted

@@ -4,8 +4,7 @@
 #include "machine/service.h"
 
 #include "backends/input_backend.h"
-#include "backends/simulated_backend.h"
-#include "backends/x11/x11_module.h"
+#include "machine/backend_registry.h"
 #include "machine/report.h"
 #include "machine/trace.h"
 
@@ -22,10 +21,10 @@ class InputStream : public Service
   public:
     bool boot(const Description &description, const Channels &, std::string &error) override
     {
-        if (description.display == "x11")
-            backend = loadX11Backend(error);
-        else
-            backend = makeSimulatedBackend(description);
+        const BackendFactory make = backendNamed(description.display);
+        backend = make ? make(description, error) : nullptr;
+        if (!make)
+            error = "display=" + description.display + ": this program has no such display";
         if (!backend)
             return false;
         pointerKnown = backend->position(pointerX, pointerY);

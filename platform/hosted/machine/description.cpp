@@ -1,6 +1,7 @@
 /* SPDX-License-Identifier: MIT */
 #include "description.h"
 
+#include "backend_registry.h"
 #include "format.h"
 
 namespace hosted
@@ -165,7 +166,7 @@ bool parseDescription(const std::string &text, size_t fileLength, Description &d
         }
         else if (key == "display")
         {
-            good = value == "x11" || value == "simulated";
+            good = backendNamed(value) != nullptr;
             description.display = value;
         }
         else

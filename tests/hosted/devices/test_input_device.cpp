@@ -3,10 +3,15 @@
  * and how raw mouse events move the pointer. */
 #include "harness.h"
 
+#include "backends/input_backend.h"
 #include "libraries/exec.h"
+#include "machine/backend_registry.h"
 #include "devices/input_stream.h"
 #include "libraries/intuition.h"
 #include "machine/test_seams.h"
+
+#include <algorithm>
+#include <memory>
 
 namespace
 {
@@ -211,6 +216,73 @@ TEST(InputStream, APointerThatCannotBeReadFailsLockPubScreen)
     EXPECT_EQ("Mivora: display=simulated: the display failed (a test seam)\n", r.error);
     EXPECT_NE(std::string::npos, r.trace.find("LockPubScreen(NULL) -> NULL\n")) << r.trace;
     EXPECT_EQ(1u, r.eventLines().size()) << "only the first move";
+}
+
+} // namespace
+
+namespace
+{
+
+/* A backend of the test's own, registered as every backend is: the description takes its name, and the
+ * input stream delivers to it. */
+struct Delivered
+{
+    std::vector<std::string> calls;
+};
+Delivered delivered;
+
+class RecordingBackend : public hosted::InputBackend
+{
+  public:
+    const char *name() const override { return "recording"; }
+    void screenSize(int16_t &width, int16_t &height) override
+    {
+        width = 320;
+        height = 200;
+    }
+    bool pointer(int16_t &x, int16_t &y) override
+    {
+        x = y = 7;
+        return true;
+    }
+    bool moveTo(int16_t x, int16_t y) override
+    {
+        delivered.calls.push_back("moveTo " + std::to_string(x) + "," + std::to_string(y));
+        return true;
+    }
+    bool moveBy(int16_t dx, int16_t dy) override
+    {
+        delivered.calls.push_back("moveBy " + std::to_string(dx) + "," + std::to_string(dy));
+        return true;
+    }
+    bool button(int button, bool down) override
+    {
+        delivered.calls.push_back("button " + std::to_string(button) + (down ? " down" : " up"));
+        return true;
+    }
+};
+
+std::unique_ptr<hosted::InputBackend> makeRecordingBackend(const hosted::Description &, std::string &)
+{
+    return std::make_unique<RecordingBackend>();
+}
+
+const hosted::BackendRegistration recording("recording", makeRecordingBackend);
+
+TEST(Backends, ARegisteredBackendIsADisplayTheDescriptionTakes)
+{
+    const std::vector<std::string> names = hosted::backendNames();
+    for (const char *name : {"simulated", "x11", "recording"})
+        EXPECT_NE(names.end(), std::find(names.begin(), names.end(), name)) << name;
+    delivered.calls.clear();
+    const mt::Result r = mt::run("display=recording", {"X=100", "Y=50", "CLICK"});
+    EXPECT_EQ(0, r.rc) << r.error;
+    EXPECT_EQ((std::vector<std::string>{"moveTo 100,50", "button 1 down", "button 1 up"}), delivered.calls);
+    EXPECT_NE(std::string::npos, r.trace.find("# boot recording screen=\"Workbench\" 320x200 pointer=7,7"))
+        << r.trace.substr(0, 200);
+    const mt::Result unknown = mt::run("display=recorder", {"X=1"});
+    EXPECT_EQ(20, unknown.rc);
+    EXPECT_EQ("Mivora: MIVORA_MACHINE: bad value in \"display=recorder\"\n", unknown.error);
 }
 
 } // namespace

@@ -3,12 +3,17 @@
  * made at once. */
 #include "x11_module.h"
 
+#include "machine/backend_registry.h"
+
 extern "C" hosted::InputBackend *mivora_make_x11_backend(char *error, size_t size);
 
 namespace hosted
 {
 
-std::unique_ptr<InputBackend> loadX11Backend(std::string &error)
+namespace
+{
+
+std::unique_ptr<InputBackend> loadX11Backend(const Description &, std::string &error)
 {
     char problem[512] = ""; /* the longest line: a cut DISPLAY and a cut reason */
     InputBackend *backend = mivora_make_x11_backend(problem, sizeof problem);
@@ -16,5 +21,9 @@ std::unique_ptr<InputBackend> loadX11Backend(std::string &error)
         error = problem;
     return std::unique_ptr<InputBackend>(backend);
 }
+
+const BackendRegistration registration("x11", loadX11Backend);
+
+} // namespace
 
 } // namespace hosted

@@ -1,6 +1,8 @@
 /* SPDX-License-Identifier: MIT */
 #include "x11_module.h"
 
+#include "machine/backend_registry.h"
+
 #include <dlfcn.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -30,9 +32,7 @@ std::string modulePath()
     return MIVORA_X11_MODULE_PATH;
 }
 
-} // namespace
-
-std::unique_ptr<InputBackend> loadX11Backend(std::string &error)
+std::unique_ptr<InputBackend> loadX11Backend(const Description &, std::string &error)
 {
     typedef InputBackend *(*Factory)(char *error, size_t size);
     const std::string path = modulePath();
@@ -61,5 +61,9 @@ std::unique_ptr<InputBackend> loadX11Backend(std::string &error)
         error = problem;
     return std::unique_ptr<InputBackend>(backend);
 }
+
+const BackendRegistration registration("x11", loadX11Backend);
+
+} // namespace
 
 } // namespace hosted

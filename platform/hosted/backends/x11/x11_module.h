@@ -18,9 +18,8 @@ namespace hosted
 constexpr const char *noX11Backend =
     "display=x11: this build has no X11 module (it was built without the X libraries)";
 
-/* The backend on the X server that DISPLAY names; none, with one line in `error`, when the module or
- * the display cannot be had. */
-std::unique_ptr<InputBackend> loadX11Backend(std::string &error);
+/* Each of the three registers the backend `display=x11`: the one on the X server that DISPLAY names;
+ * none, with one line in `error`, when the module or the display cannot be had. */
 
 } // namespace hosted
 
