@@ -1,0 +1,299 @@
+/* SPDX-License-Identifier: MIT */
+/* A program file read and checked whole, before anything of it is placed (elf_image.h). */
+#include "elf_format.h"
+
+#include "machine/format.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace hosted
+{
+
+using namespace elf;
+
+namespace
+{
+
+/* Larger than any program of the platform's that this machine could hold. */
+constexpr uint32_t largestImage = 16u << 20;
+
+std::string hex(uint32_t value)
+{
+    char text[16];
+    snprintf(text, sizeof text, "0x%x", value);
+    return text;
+}
+
+bool inside(uint64_t offset, uint64_t length, uint64_t size)
+{
+    return offset <= size && length <= size - offset;
+}
+
+/* The string at `offset` of string table `table`, if it lies inside it. */
+bool stringAt(const ElfImage &image, const ElfSection &table, uint32_t offset, std::string &out)
+{
+    if (offset >= table.size)
+        return false;
+    const char *start = (const char *)image.bytes.data() + table.offset + offset;
+    const size_t length = strnlen(start, table.size - offset);
+    if (length == table.size - offset)
+        return false;
+    out.assign(start, length);
+    return true;
+}
+
+const char *relocationName(uint32_t type)
+{
+    return type == R_PPC_ADDR32_      ? "R_PPC_ADDR32"
+           : type == R_PPC_ADDR16_LO_ ? "R_PPC_ADDR16_LO"
+           : type == R_PPC_ADDR16_HA_ ? "R_PPC_ADDR16_HA"
+                                      : "R_PPC_REL24";
+}
+
+uint32_t relocationWidth(uint32_t type)
+{
+    return type == R_PPC_ADDR32_ || type == R_PPC_REL24_ ? 4 : 2;
+}
+
+bool checkRelocations(const std::string &name, ElfImage &image, size_t index, std::string &error)
+{
+    const ElfSection &rela = image.sections[index];
+    const std::string what = name + ": " + rela.name;
+    if (rela.entrySize != 12 || rela.size % 12)
+        return error = what + " does not hold whole relocations", false;
+    if (rela.info == 0 || rela.info >= image.sections.size() ||
+        !(image.sections[rela.info].flags & SHF_ALLOC_))
+        return error = what + " relocates section " + std::to_string(rela.info) +
+                       ", which is not one the program loads",
+               false;
+    if (rela.link >= image.sections.size() || image.sections[rela.link].type != SHT_SYMTAB_)
+        return error = what + " names no symbol table", false;
+    const ElfSection &target = image.sections[rela.info];
+    for (uint32_t at = 0; at < rela.size; at += 12)
+    {
+        const unsigned char *entry = image.bytes.data() + rela.offset + at;
+        const uint32_t where = be32(entry), info = be32(entry + 4), type = info & 0xFF, symbol = info >> 8;
+        const std::string which = what + " entry " + std::to_string(at / 12);
+        if (type != R_PPC_ADDR32_ && type != R_PPC_ADDR16_LO_ && type != R_PPC_ADDR16_HA_ &&
+            type != R_PPC_REL24_)
+            return error = which + " is of relocation type " + std::to_string(type) +
+                           ", which the loader does not know",
+                   false;
+        if (symbol == 0 || symbol >= image.symbols.size())
+            return error =
+                       which + " names symbol " + std::to_string(symbol) + ", which the file does not have",
+                   false;
+        const ElfSymbol &s = image.symbols[symbol];
+        if (s.section == SHN_UNDEF_)
+            return error = which + " refers to " + quoted(s.name.c_str(), std::string::npos) +
+                           ", which is not defined in the file",
+                   false;
+        if (s.section != SHN_ABS_ &&
+            (s.section >= image.sections.size() || !(image.sections[s.section].flags & SHF_ALLOC_)))
+            return error = which + " refers to " + quoted(s.name.c_str(), std::string::npos) +
+                           ", which is in no section the program loads",
+                   false;
+        uint32_t offset;
+        if (!relocationOffset(image, target, where, offset) ||
+            !inside(offset, relocationWidth(type), target.size))
+            return error = which + " (" + relocationName(type) + " at " + hex(where) + ") lies outside " +
+                           target.name,
+                   false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool readElfImage(const std::string &path, uint16_t type, ElfImage &image, std::string &error)
+{
+    const std::string name = quoted(path.c_str(), std::string::npos);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return error = "cannot read " + name + ": " + strerror(errno), false;
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+    {
+        close(fd);
+        return error = name + " is not a file", false;
+    }
+    if ((uint64_t)status.st_size > largestImage)
+    {
+        close(fd);
+        return error = name + " is larger than " + std::to_string(largestImage >> 20) + " MiB", false;
+    }
+    image.bytes.resize((size_t)status.st_size);
+    size_t got = 0;
+    while (got < image.bytes.size())
+    {
+        const ssize_t n = read(fd, image.bytes.data() + got, image.bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            const int why = n < 0 ? errno : EIO;
+            close(fd);
+            return error = "cannot read " + name + ": " + strerror(why), false;
+        }
+        got += (size_t)n;
+    }
+    close(fd);
+    return checkElfImage(name, type, image, error);
+}
+
+bool checkElfImage(const std::string &name, uint16_t type, ElfImage &image, std::string &error)
+{
+    const unsigned char *b = image.bytes.data();
+    const size_t size = image.bytes.size();
+    image.sections.clear();
+    image.symbols.clear();
+    if (size < 52 || memcmp(b, "\177ELF", 4) != 0)
+        return error = name + " is not an ELF file", false;
+    if (b[4] != 1)
+        return error = name + " is not a 32-bit ELF file", false;
+    if (b[5] != 2)
+        return error = name + " is little-endian: the platform's programs are big-endian", false;
+    if (be16(b + 18) != 20)
+        return error = name + " is for another machine (ELF machine " + std::to_string(be16(b + 18)) +
+                       "), not PowerPC",
+               false;
+    image.type = be16(b + 16);
+    if (image.type != type)
+        return error = name + " is of ELF type " + std::to_string(image.type) + ", not " +
+                       (type == 2 ? "an executable (ET_EXEC)" : "a relocatable file (ET_REL)"),
+               false;
+    image.entry = be32(b + 24);
+    const uint32_t sectionsAt = be32(b + 32);
+    const uint16_t entrySize = be16(b + 46), count = be16(b + 48), namesIndex = be16(b + 50);
+    if (count == 0 || entrySize != 40 || !inside(sectionsAt, (uint64_t)count * 40, size))
+        return error = name + ": its section headers lie outside the file", false;
+    for (uint16_t i = 0; i < count; ++i)
+    {
+        const unsigned char *h = b + sectionsAt + (size_t)i * 40;
+        ElfSection s;
+        s.type = be32(h + 4);
+        s.flags = be32(h + 8);
+        s.address = be32(h + 12);
+        s.offset = be32(h + 16);
+        s.size = be32(h + 20);
+        s.link = be32(h + 24);
+        s.info = be32(h + 28);
+        s.entrySize = be32(h + 36);
+        s.name = std::to_string(i);
+        image.sections.push_back(s);
+        if (s.type != SHT_NOBITS_ && s.type != 0 && !inside(s.offset, s.size, size))
+            return error = name + ": section " + std::to_string(i) + " lies outside the file (" +
+                           std::to_string(s.size) + " bytes at " + std::to_string(s.offset) + " of " +
+                           std::to_string(size) + ")",
+                   false;
+    }
+    if (namesIndex >= count || image.sections[namesIndex].type != SHT_STRTAB_)
+        return error = name + ": its section names lie outside the file", false;
+    for (uint16_t i = 1; i < count; ++i)
+        if (!stringAt(image, image.sections[namesIndex], be32(b + sectionsAt + (size_t)i * 40),
+                      image.sections[i].name))
+            return error = name + ": section " + std::to_string(i) + " has a name outside the file", false;
+
+    /* The loaded sections: inside the image's span, none larger than the loader takes. */
+    uint32_t lowest = UINT32_MAX, highest = 0, laid = 0;
+    bool wroteData = false;
+    image.place.assign(count, 0);
+    for (uint16_t i = 1; i < count; ++i)
+    {
+        const ElfSection &s = image.sections[i];
+        if (!(s.flags & SHF_ALLOC_))
+            continue;
+        if (s.size > largestImage || (type == 2 && s.address > UINT32_MAX - s.size))
+            return error = name + ": section " + s.name + " is larger than the loader takes", false;
+        if (type == 2)
+        {
+            lowest = s.address < lowest ? s.address : lowest;
+            highest = s.address + s.size > highest ? s.address + s.size : highest;
+        }
+        else if (s.type == SHT_NOBITS_ && s.address != 0 && i > 1 &&
+                 image.sections[i - 1].type != SHT_NOBITS_ && s.address == image.sections[i - 1].size)
+        {
+            /* .sbss right after .sdata, as the file says: the program reaches both from one base. */
+            image.place[i] = image.place[i - 1] + image.sections[i - 1].size;
+            laid = image.place[i] + s.size;
+        }
+        else
+        {
+            /* Code and data on pages of their own: the code's are made read-only and executable. */
+            const uint32_t alignment = (s.flags & SHF_WRITE_) && !wroteData ? 4096 : 16;
+            wroteData = wroteData || (s.flags & SHF_WRITE_);
+            laid = (laid + alignment - 1) & ~(alignment - 1);
+            image.place[i] = laid;
+            laid += s.size;
+        }
+    }
+    if (type == 2)
+    {
+        if (lowest == UINT32_MAX)
+            return error = name + " has no section to load", false;
+        if (highest - lowest > largestImage)
+            return error = name + ": its sections span more than the loader takes", false;
+        image.lowest = lowest;
+        image.span = highest - lowest;
+        for (uint16_t i = 1; i < count; ++i)
+            image.place[i] = image.sections[i].address - lowest;
+    }
+    else
+    {
+        image.lowest = 0;
+        image.span = laid;
+    }
+
+    /* The entry: inside a section of code. */
+    bool entryInCode = false;
+    for (uint16_t i = 1; i < count; ++i)
+    {
+        const ElfSection &s = image.sections[i];
+        const uint32_t start = type == 2 ? s.address : 0;
+        if ((s.flags & SHF_ALLOC_) && (s.flags & SHF_EXECINSTR_) && image.entry >= start &&
+            image.entry - start < s.size && (type == 2 || image.entry == 0))
+        {
+            entryInCode = true;
+            if (type != 2)
+                image.entrySection = i;
+            break;
+        }
+    }
+    if (!entryInCode)
+        return error = name + ": its entry " + hex(image.entry) + " lies outside its code", false;
+
+    /* The symbols, which the relocations name. */
+    for (uint16_t i = 1; i < count; ++i)
+    {
+        const ElfSection &s = image.sections[i];
+        if (s.type != SHT_SYMTAB_)
+            continue;
+        if (s.entrySize != 16 || s.size % 16 || s.link >= count || image.sections[s.link].type != SHT_STRTAB_)
+            return error = name + ": its symbol table " + s.name + " is not one", false;
+        image.symbols.clear();
+        for (uint32_t at = 0; at < s.size; at += 16)
+        {
+            const unsigned char *e = b + s.offset + at;
+            ElfSymbol symbol;
+            if (!stringAt(image, image.sections[s.link], be32(e), symbol.name))
+                return error = name + ": symbol " + std::to_string(at / 16) + " has a name outside the file",
+                       false;
+            symbol.value = be32(e + 4);
+            symbol.section = be16(e + 14);
+            if ((be32(e + 12) & 0xF) == 3 && symbol.name.empty() && symbol.section < count)
+                symbol.name = image.sections[symbol.section].name;
+            image.symbols.push_back(symbol);
+        }
+    }
+    for (uint16_t i = 1; i < count; ++i)
+        if (image.sections[i].type == SHT_RELA_ && !checkRelocations(name, image, i, error))
+            return false;
+    return true;
+}
+
+} // namespace hosted
