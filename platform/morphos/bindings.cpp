@@ -225,23 +225,10 @@ extern "C" int ixemul_printf(const char *format, ...) __attribute__((format(prin
 
 extern "C" int ixemul_printf(const char *format, ...)
 {
+    Call call(Entry::printf, {text(format)});
     va_list arguments;
     va_start(arguments, format);
-    char small[256];
-    va_list copy;
-    va_copy(copy, arguments);
-    const int length = vsnprintf(small, sizeof small, format, copy);
-    va_end(copy);
-    std::string formatted;
-    if (length >= 0 && (size_t)length < sizeof small)
-        formatted.assign(small, (size_t)length);
-    else if (length >= 0)
-    {
-        formatted.resize((size_t)length + 1);
-        vsnprintf(&formatted[0], formatted.size(), format, arguments);
-        formatted.resize((size_t)length);
-    }
+    const int written = hosted::clibPrintf(format, arguments, call);
     va_end(arguments);
-    Call call(Entry::printf, {text(format)});
-    return call.returns((LONG)hosted::clibWrite(formatted, call));
+    return call.returns((LONG)written);
 }

@@ -140,10 +140,26 @@ int clibPuts(const char *text, Call &call)
     return consoleWrite(line.data(), line.size()) ? (int)line.size() : -1;
 }
 
-int clibWrite(const std::string &text, Call &call)
+int clibPrintf(const char *format, va_list arguments, Call &call)
 {
-    if (call.injected())
+    if (call.injected() || !format)
         return -1;
+    char small[256];
+    va_list copy;
+    va_copy(copy, arguments);
+    const int length = vsnprintf(small, sizeof small, format, copy);
+    va_end(copy);
+    if (length < 0)
+        return -1;
+    std::string text;
+    if ((size_t)length < sizeof small)
+        text.assign(small, (size_t)length);
+    else
+    {
+        text.resize((size_t)length + 1);
+        vsnprintf(&text[0], text.size(), format, arguments);
+        text.resize((size_t)length);
+    }
     return consoleWrite(text.data(), text.size()) ? (int)text.size() : -1;
 }
 

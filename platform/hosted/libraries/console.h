@@ -10,6 +10,7 @@
 
 #include "machine/call.h"
 
+#include <stdarg.h>
 #include <stddef.h>
 #include <string>
 
@@ -32,10 +33,10 @@ enum class LineRead
 LineRead consoleReadLine(std::string &line, size_t limit);
 
 /* The C library's output: puts(text) writes the text and a line feed and returns a non-negative number,
- * or EOF (-1) when the output failed; clibWrite writes printf's formatted text and returns its length,
- * or -1. */
+ * or EOF (-1) when the output failed; printf formats as the C library does, writes the text and returns
+ * its length, or -1. */
 int clibPuts(const char *text, Call &call);
-int clibWrite(const std::string &text, Call &call);
+int clibPrintf(const char *format, va_list arguments, Call &call);
 
 } // namespace hosted
 
