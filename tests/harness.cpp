@@ -202,6 +202,25 @@ std::vector<std::string> Result::actionCalls() const
     return out;
 }
 
+std::string besidesLeaks(const std::string &text, const std::vector<std::string> &kept)
+{
+    std::string rest;
+    for (const std::string &line : lines(text))
+    {
+        bool dropped = line.rfind("leak: ", 0) == 0;
+        for (const std::string &kind : kept)
+            dropped = dropped && line.rfind("leak: " + kind + " ", 0) != 0;
+        if (!dropped)
+            rest += line + "\n";
+    }
+    return rest;
+}
+
+std::string Result::errorBesidesLeaks() const
+{
+    return besidesLeaks(error);
+}
+
 std::vector<std::string> Result::eventLines() const
 {
     return lines(events);

@@ -56,7 +56,13 @@ struct Result
     std::vector<std::string> actionCalls() const;
     std::vector<std::string> eventLines() const;
     std::vector<std::string> stateLines() const;
+    /* Standard error less the leak report, for a test whose subject is not what the tool releases. */
+    std::string errorBesidesLeaks() const;
 };
+
+/* `text` (standard error) less its leak report's lines, but for leaks of the kinds in `kept`: so that
+ * a leak fails the tests about what is released, not every test that looks at standard error. */
+std::string besidesLeaks(const std::string &text, const std::vector<std::string> &kept = {});
 
 /* `seams`: the test seams the machine boots with. */
 Result run(const std::string &machine, const std::vector<std::string> &words,

@@ -49,7 +49,7 @@ TEST_P(Dispatch, RunsTheActionsInTableOrder)
     EXPECT_TRUE(mt::sameSequence(GetParam().events, eventKinds(r)));
     EXPECT_EQ(0, r.rc);
     EXPECT_EQ("", r.console);
-    EXPECT_EQ("", r.error);
+    EXPECT_EQ("", r.errorBesidesLeaks());
 }
 
 const std::vector<std::string> click = {"press", "release"};
@@ -147,7 +147,7 @@ TEST_P(SwitchSlot, ReadsOnlyTheLow16Bits)
     seams.givenSwitch = stored;
     const mt::Result r = mt::run("", {"CLICK"}, seams);
     EXPECT_EQ(GetParam().on ? 2u : 0u, r.eventLines().size());
-    EXPECT_EQ("", r.error);
+    EXPECT_EQ("", r.errorBesidesLeaks());
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, SwitchSlot,

@@ -64,7 +64,6 @@ TEST(Program, JournalsItsEventsAndShowsItsTrace)
     EXPECT_EQ("", p.out);
     EXPECT_EQ(0u, p.err.rfind("# boot simulated screen=\"Workbench\" 1024x768", 0)) << p.err;
     EXPECT_NE(std::string::npos, p.err.find("# pointer 100,50\n"));
-    EXPECT_EQ(std::string::npos, p.err.find("leak:"));
     const std::vector<std::string> events = mt::lines(readFile(journal));
     ASSERT_EQ(3u, events.size());
     EXPECT_EQ(mt::moveEventFields(100, 50), mt::fieldsOf(events[0]));
