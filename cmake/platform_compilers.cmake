@@ -18,9 +18,10 @@ set(MIVORA_PLATFORM_DEFINES_morphos
 
 option(MIVORA_PLATFORM_COMPILERS "Build the tool with the platforms' own compilers, where present, and check it" ON)
 
-# The user's own compilers on PATH first, then where the project's toolchains install them.
-find_program(MIVORA_CXX_amigaos4 ppc-amigaos-g++ PATHS /opt/ppc-amigaos/bin)
-find_program(MIVORA_CXX_morphos ppc-morphos-g++ PATHS /gg/bin)
+# The user's own compilers on PATH first, then where the project's toolchains install them; each build's
+# compiler is the one its bindings set names.
+find_program(MIVORA_CXX_amigaos4 ${MIVORA_PLATFORM_COMPILER_amigaos4} PATHS /opt/ppc-amigaos/bin)
+find_program(MIVORA_CXX_morphos ${MIVORA_PLATFORM_COMPILER_morphos} PATHS /gg/bin)
 
 # ppc-amigaos-g++ looks for its SDK where the toolchain was built unless told otherwise: a toolchain
 # unpacked elsewhere is given the SDK beside it in a specs file, and nothing else changes.
@@ -57,6 +58,7 @@ endif()
 
 # A MorphOS toolchain that only compiles has no linker and libraries: its build stops at the object.
 set(MIVORA_MORPHOS_LINKS OFF)
+set(MIVORA_LINKS_amigaos4 ${MIVORA_CXX_amigaos4})
 if(MIVORA_CXX_morphos)
   file(WRITE ${CMAKE_BINARY_DIR}/morphos-probe.cpp "int main() { return 0; }\n")
   execute_process(COMMAND ${MIVORA_CXX_morphos} -o ${CMAKE_BINARY_DIR}/morphos-probe ${CMAKE_BINARY_DIR}/morphos-probe.cpp
@@ -65,6 +67,7 @@ if(MIVORA_CXX_morphos)
     message(STATUS "morphos: ppc-morphos-g++ cannot link: the MorphOS build stops at the object")
   else()
     set(MIVORA_MORPHOS_LINKS ON)
+    set(MIVORA_LINKS_morphos ON)
   endif()
 endif()
 
@@ -75,12 +78,10 @@ function(mivora_platform_builds)
   endif()
   set(source ${PROJECT_SOURCE_DIR}/src/Mivora.cpp)
   set(warnings -Wall -Wextra -Werror)
-  set(name_amigaos4 ppc-amigaos-g++)
-  set(name_morphos ppc-morphos-g++)
-  foreach(build amigaos4 morphos)
+  foreach(build IN LISTS MIVORA_BUILDS)
     set(compiler ${MIVORA_CXX_${build}})
     if(NOT compiler)
-      message(STATUS "${build}: no platform compiler (${name_${build}}): its real build is not checked")
+      message(STATUS "${build}: no platform compiler (${MIVORA_PLATFORM_COMPILER_${build}}): its real build is not checked")
       continue()
     endif()
     if(NOT MIVORA_TESTS)
@@ -205,74 +206,65 @@ endfunction()
 # gives the native build's, which the release packs), else one built here with the README's command.
 set(MIVORA_AMIGAOS4_EXECUTABLE "" CACHE FILEPATH "An AmigaOS 4 executable for the loader's tests")
 set(MIVORA_MORPHOS_EXECUTABLE "" CACHE FILEPATH "A MorphOS executable for the loader's tests")
+# The loader's tests of one build's executable: the table of runs against the built-in program, and the
+# file broken one way at a time.
+function(mivora_executable_tests build executable)
+  add_test(NAME ${build}_executable
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/executables/compare.sh ${build} ${executable}
+                   "${CMAKE_CROSSCOMPILING_EMULATOR}" $<TARGET_FILE:mivora_${build}_loader> $<TARGET_FILE:mivora_${build}>)
+  set_tests_properties(${build}_executable PROPERTIES TIMEOUT 600)
+  find_package(Python3 COMPONENTS Interpreter QUIET)
+  if(Python3_Interpreter_FOUND)
+    add_test(NAME ${build}_bad_executables
+             COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/executables/bad_executables.py ${executable}
+                     "${CMAKE_CROSSCOMPILING_EMULATOR}" $<TARGET_FILE:mivora_${build}_loader>)
+  endif()
+endfunction()
+
+# The platform compiler's build of the tool, as a user makes it, for the loader to run, where the
+# build's compiler makes executables here (MIVORA_LINKS_<build>: MorphOS's only where it links).
+function(mivora_executable_built_here build out)
+  set(${out} "" PARENT_SCOPE)
+  if(NOT MIVORA_CXX_${build} OR NOT MIVORA_LINKS_${build})
+    return()
+  endif()
+  set(dir ${CMAKE_BINARY_DIR}/${build}-ppc)
+  set(source ${PROJECT_SOURCE_DIR}/src/Mivora.cpp)
+  add_custom_command(OUTPUT ${dir}/Mivora
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+                     COMMAND ${MIVORA_CXX_${build}} ${MIVORA_CXX_FLAGS_${build}} -O2 -Wall -Wextra -Werror
+                             -o ${dir}/Mivora ${source}
+                     DEPENDS ${source} VERBATIM)
+  add_custom_target(mivora_${build}_file ALL DEPENDS ${dir}/Mivora)
+  set(${out} ${dir}/Mivora PARENT_SCOPE)
+endfunction()
+
 function(mivora_program_files)
   if(NOT CMAKE_SYSTEM_PROCESSOR STREQUAL powerpc)
     return()
   endif()
-  foreach(build amigaos4 morphos)
+  # Each build whose bindings set has a loader for its platform's program files.
+  foreach(build IN LISTS MIVORA_BUILDS)
+    if(NOT EXISTS ${PROJECT_SOURCE_DIR}/platform/${build}/executable.cpp)
+      continue()
+    endif()
     add_executable(mivora_${build}_loader platform/${build}/executable.cpp)
     target_include_directories(mivora_${build}_loader PRIVATE ${MIVORA_SDK_${build}} platform/hosted)
-    target_compile_definitions(mivora_${build}_loader PRIVATE ${MIVORA_DEFINE_${build}})
+    target_compile_definitions(mivora_${build}_loader PRIVATE ${MIVORA_FEATURE_DEFINES_${build}})
     target_compile_options(mivora_${build}_loader PRIVATE ${MIVORA_WARNINGS})
     target_link_libraries(mivora_${build}_loader PRIVATE mivora_${build}_platform mivora_x11_loaded)
     target_link_options(mivora_${build}_loader PRIVATE ${MIVORA_RUNTIME_LINK})
     set_target_properties(mivora_${build}_loader PROPERTIES OUTPUT_NAME loader
                           RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${build})
-  endforeach()
-
-  set(morphos_executable "${MIVORA_MORPHOS_EXECUTABLE}")
-  if(NOT morphos_executable AND MIVORA_MORPHOS_LINKS)
-    set(dir ${CMAKE_BINARY_DIR}/morphos-ppc)
-    add_custom_command(OUTPUT ${dir}/Mivora
-                       COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
-                       COMMAND ${MIVORA_CXX_morphos} -O2 -Wall -Wextra -Werror -o ${dir}/Mivora
-                               ${PROJECT_SOURCE_DIR}/src/Mivora.cpp
-                       DEPENDS ${PROJECT_SOURCE_DIR}/src/Mivora.cpp VERBATIM)
-    add_custom_target(mivora_morphos_file ALL DEPENDS ${dir}/Mivora)
-    set(morphos_executable ${dir}/Mivora)
-  endif()
-  if(MIVORA_TESTS AND morphos_executable)
-    add_test(NAME morphos_executable
-             COMMAND ${PROJECT_SOURCE_DIR}/tests/executables/compare.sh morphos ${morphos_executable}
-                     "${CMAKE_CROSSCOMPILING_EMULATOR}" $<TARGET_FILE:mivora_morphos_loader> $<TARGET_FILE:mivora_morphos>)
-    set_tests_properties(morphos_executable PROPERTIES TIMEOUT 600)
-    find_package(Python3 COMPONENTS Interpreter QUIET)
-    if(Python3_Interpreter_FOUND)
-      add_test(NAME morphos_bad_executables
-               COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/executables/bad_executables.py
-                       ${morphos_executable} "${CMAKE_CROSSCOMPILING_EMULATOR}" $<TARGET_FILE:mivora_morphos_loader>)
+    string(TOUPPER ${build} upper)
+    set(executable "${MIVORA_${upper}_EXECUTABLE}")
+    if(NOT executable)
+      mivora_executable_built_here(${build} executable)
     endif()
-  elseif(MIVORA_TESTS)
-    message(STATUS "morphos: no MorphOS executable (no ppc-morphos-g++ that links, none given): the loader runs none")
-  endif()
-
-  set(executable "${MIVORA_AMIGAOS4_EXECUTABLE}")
-  if(NOT executable AND MIVORA_CXX_amigaos4)
-    set(dir ${CMAKE_BINARY_DIR}/amigaos4-ppc)
-    set(source ${PROJECT_SOURCE_DIR}/src/Mivora.cpp)
-    add_custom_command(OUTPUT ${dir}/Mivora
-                       COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
-                       COMMAND ${MIVORA_CXX_amigaos4} ${MIVORA_CXX_FLAGS_amigaos4} -O2 -Wall -Wextra -Werror
-                               -o ${dir}/Mivora ${source}
-                       DEPENDS ${source} VERBATIM)
-    add_custom_target(mivora_amigaos4_file ALL DEPENDS ${dir}/Mivora)
-    set(executable ${dir}/Mivora)
-  endif()
-  if(NOT MIVORA_TESTS)
-    return()
-  endif()
-  if(NOT executable)
-    message(STATUS "amigaos4: no platform compiler (ppc-amigaos-g++) and no executable given: the loader runs no real executable")
-    return()
-  endif()
-  add_test(NAME amigaos4_executable
-           COMMAND ${PROJECT_SOURCE_DIR}/tests/executables/compare.sh amigaos4 ${executable}
-                   "${CMAKE_CROSSCOMPILING_EMULATOR}" $<TARGET_FILE:mivora_amigaos4_loader> $<TARGET_FILE:mivora_amigaos4>)
-  set_tests_properties(amigaos4_executable PROPERTIES TIMEOUT 600)
-  find_package(Python3 COMPONENTS Interpreter QUIET)
-  if(Python3_Interpreter_FOUND)
-    add_test(NAME amigaos4_bad_executables
-             COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/executables/bad_executables.py ${executable}
-                     "${CMAKE_CROSSCOMPILING_EMULATOR}" $<TARGET_FILE:mivora_amigaos4_loader>)
-  endif()
+    if(MIVORA_TESTS AND executable)
+      mivora_executable_tests(${build} ${executable})
+    elseif(MIVORA_TESTS)
+      message(STATUS "${build}: no ${MIVORA_PLATFORM_COMPILER_${build}} that makes executables here and none given: the loader runs no real executable")
+    endif()
+  endforeach()
 endfunction()

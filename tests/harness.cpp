@@ -268,7 +268,7 @@ std::string Expect::printed(const std::string &line)
     for (char c : line)
         shown += c == '\n' ? std::string("\\n") : std::string(1, c);
     const std::string length = std::to_string(line.size());
-    if (amigaos4)
+    if (interfaces)
         return "Printf(\"" + shown + "\") -> " + length;
     return "VPrintf(\"" + shown + "\", args) -> " + length;
 }
@@ -276,13 +276,13 @@ std::string Expect::printed(const std::string &line)
 std::string Expect::port(bool fails)
 {
     const std::string result = fails ? std::string("NULL") + injected : n("port", ++ports);
-    return (amigaos4 ? "AllocSysObjectTags(ASOT_PORT, TAG_END) -> " : "CreateMsgPort() -> ") + result;
+    return (interfaces ? "AllocSysObjectTags(ASOT_PORT, TAG_END) -> " : "CreateMsgPort() -> ") + result;
 }
 
 std::string Expect::allocate(size_t size, bool fails)
 {
     const std::string result = fails ? std::string("NULL") + injected : n("mem", ++memory);
-    if (amigaos4)
+    if (interfaces)
         return "AllocVecTags(" + std::to_string(size) + ", AVT_Type, MEMF_SHARED, TAG_END) -> " + result;
     return "AllocMem(" + std::to_string(size) + ", MEMF_PUBLIC) -> " + result;
 }
@@ -291,7 +291,7 @@ std::string Expect::request(int replyPort, bool fails)
 {
     const std::string result = fails ? std::string("NULL") + injected : n("ioreq", ++requests);
     const std::string size = std::to_string(sizeof(struct IOStdReq));
-    if (amigaos4)
+    if (interfaces)
         return "AllocSysObjectTags(ASOT_IOREQUEST, ASOIOR_Size, " + size + ", ASOIOR_ReplyPort, " +
                n("port", replyPort) + ", TAG_END) -> " + result;
     return "CreateIORequest(" + n("port", replyPort) + ", " + size + ") -> " + result;
@@ -321,8 +321,8 @@ void Expect::action(const std::vector<Step> &steps, int failAt, int writes, int 
             myPort = ports;
             line = "Error: Could not create message port\n";
             if (!fails)
-                releases.push_back(amigaos4 ? "FreeSysObject(ASOT_PORT, " + n("port", myPort) + ")"
-                                            : "DeleteMsgPort(" + n("port", myPort) + ")");
+                releases.push_back(interfaces ? "FreeSysObject(ASOT_PORT, " + n("port", myPort) + ")"
+                                              : "DeleteMsgPort(" + n("port", myPort) + ")");
             break;
         case Step::Event:
         case Step::Pixel:
@@ -334,7 +334,7 @@ void Expect::action(const std::vector<Step> &steps, int failAt, int writes, int 
             if (steps[i] == Step::Event)
                 event = memory;
             if (!fails)
-                releases.push_back(amigaos4
+                releases.push_back(interfaces
                                        ? "FreeVec(" + n("mem", memory) + ")"
                                        : "FreeMem(" + n("mem", memory) + ", " + std::to_string(size) + ")");
             break;
@@ -344,8 +344,8 @@ void Expect::action(const std::vector<Step> &steps, int failAt, int writes, int 
             ioreq = requests;
             line = "Error: Could not create IORequest\n";
             if (!fails)
-                releases.push_back(amigaos4 ? "FreeSysObject(ASOT_IOREQUEST, " + n("ioreq", ioreq) + ")"
-                                            : "DeleteIORequest(" + n("ioreq", ioreq) + ")");
+                releases.push_back(interfaces ? "FreeSysObject(ASOT_IOREQUEST, " + n("ioreq", ioreq) + ")"
+                                              : "DeleteIORequest(" + n("ioreq", ioreq) + ")");
             break;
         case Step::Device:
             calls.push_back(openDevice(ioreq, fails));
@@ -383,13 +383,12 @@ void Expect::move(int failAt)
 
 void Expect::click(int failAt)
 {
-    action({Step::Port, Step::Event, Step::Request, Step::Device}, failAt, 2,
-           amigaos4 ? IND_ADDEVENT : IND_WRITEEVENT);
+    action({Step::Port, Step::Event, Step::Request, Step::Device}, failAt, 2, clickCommand);
 }
 
 void PrintTo(const FailureCase &c, std::ostream *os)
 {
-    *os << (amigaos4 ? c.amigaos4Fault : c.morphosFault) << " (acquisition " << c.failAt << ")";
+    *os << (interfaces ? c.interfacesFault : c.basesFault) << " (acquisition " << c.failAt << ")";
 }
 
 std::string joined(const std::vector<std::string> &words)
@@ -408,7 +407,7 @@ std::string moveEventFields(int x, int y)
 
 std::string clickEventFields(bool release)
 {
-    return std::string("command=") + (amigaos4 ? "24" : "11") +
+    return std::string("command=") + std::to_string(clickCommand) +
            " class=0x02 subclass=0x00 code=" + (release ? "0x00E8" : "0x0068") + " qualifier=0xC000 x=0 y=0";
 }
 

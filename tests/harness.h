@@ -22,14 +22,22 @@ int Initialize(void);
 void DeInitialize(void);
 void Mivora(LONG X, LONG Y);
 void actionClick(void);
-#if MIVORA_TEST_AMIGAOS4
+#if MIVORA_TEST_ICON_SELECTION
 void actionUnSelect(void);
 #endif
 
 namespace mt
 {
 
-constexpr bool amigaos4 = MIVORA_TEST_AMIGAOS4 != 0;
+/* What this build's bindings set has (platform/<build>/features.cmake), as the tests ask for it. The
+ * tool's own source takes its AmigaOS 4 branch where calls go through interfaces. */
+constexpr bool interfaces = MIVORA_TEST_INTERFACES != 0; /* else through library bases */
+constexpr bool iconSelection = MIVORA_TEST_ICON_SELECTION != 0;
+constexpr bool versionTag = MIVORA_TEST_VERSION_TAG != 0;
+constexpr int clickCommand = MIVORA_TEST_CLICK_COMMAND;
+constexpr int libraryVersion = MIVORA_TEST_LIBRARY_VERSION;
+constexpr bool startupOpensLibraries = MIVORA_TEST_STARTUP_OPENS_LIBRARIES != 0;
+constexpr const char *platformName = MIVORA_TEST_PLATFORM_NAME;
 
 /* Built with AddressSanitizer, whose runtime reserves far more address space than a program needs. */
 #if defined(__SANITIZE_ADDRESS__)
@@ -154,8 +162,8 @@ class Expect
 /* One acquisition failing: the fault to inject in each build, which acquisition it is (from 1), the line. */
 struct FailureCase
 {
-    const char *amigaos4Fault;
-    const char *morphosFault;
+    const char *interfacesFault; /* the fault to inject where calls go through interfaces */
+    const char *basesFault;      /* and where they go through library bases */
     int failAt;
     const char *line;
 };

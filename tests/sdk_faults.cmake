@@ -57,9 +57,15 @@ function(mivora_sdk_checks build)
   # IND_WRITEEVENT and IND_ADDEVENT are only in <devices/input.h>, which no proto/ header includes.
   mivora_sdk_fault(${build} no_devices_input "#include <devices/input.h>\n" ""
                    "error.*IND_(WRITE|ADD)EVENT")
-  if(build STREQUAL amigaos4)
+  # Each further fault is one of an SDK with the feature it comes with (platform/<build>/features.cmake).
+  if(MIVORA_CALLS_${build} STREQUAL interfaces)
     # <proto/intuition.h> declares IntuitionBase a plain Library unless __USE_BASETYPE__ comes first.
     mivora_sdk_fault(${build} intuition_base_type "#define __USE_BASETYPE__\n" "" "error.*IntuitionBase")
+  else()
+    # The exec tags are the interfaces SDK's.
+    mivora_sdk_probe(${build} no_exec_tags "#include <exec/exectags.h>\n" "exectags.h")
+  endif()
+  if(MIVORA_ICON_SELECTION_${build})
     # The SDK's names for the two Workbench tags.
     mivora_sdk_fault(${build} lone_icons_tag "WBCTRLA_AllowLoneIcons" "WBCTRLA_ListFilelessIcons"
                      "error.*WBCTRLA_ListFilelessIcons")
@@ -68,11 +74,12 @@ function(mivora_sdk_checks build)
     # HOOKFUNC takes no declared parameters: a three-parameter entry needs its cast.
     mivora_sdk_fault(${build} hook_entry_cast "h_Entry = (HOOKFUNC)(void (*)(void))HookEntry;"
                      "h_Entry = HookEntry;" "error.*(HOOKFUNC|HookEntry)")
-  else()
-    # MorphOS has no IND_ADDEVENT, and none of the AmigaOS 4 exec tags.
+  endif()
+  if(NOT MIVORA_ADD_EVENT_${build})
     mivora_sdk_probe(${build} no_add_event "#include <devices/input.h>\nint command = IND_ADDEVENT;\n"
                      "error.*IND_ADDEVENT")
-    mivora_sdk_probe(${build} no_exec_tags "#include <exec/exectags.h>\n" "exectags.h")
+  endif()
+  if(MIVORA_C_LIBRARY_${build} STREQUAL ixemul)
     # ixemul, the compiler's default C library, refuses native calls unless the program says it mixes them.
     mivora_sdk_fault(${build} ixemul_mixing "#define __IXEMUL_EXEC_MIXING_ALLOWED\n" ""
                      "Mixing ixemul and native library calls is not supported")

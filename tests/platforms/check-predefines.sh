@@ -21,6 +21,8 @@ defines() { grep -qE "^#define $2( |$)" <<<"$1"; }
 ours=0
 for flag in "$@"; do
     [[ "$flag" == -D* ]] || continue
+    # What the bindings set says its SDK's headers declare (features.cmake) is ours, not the compiler's.
+    [[ "$flag" == -DMIVORA_FEATURE_* ]] && continue
     definition=${flag#-D} name=${flag#-D}
     name=${name%%=*}
     ours=$((ours + 1))

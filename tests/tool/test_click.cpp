@@ -2,7 +2,7 @@
 /* The click: its acquisitions and releases, and the press and the release it writes. */
 #include "harness.h"
 
-using mt::amigaos4;
+using mt::interfaces;
 
 namespace
 {
@@ -79,7 +79,7 @@ class ClickFailures : public ::testing::TestWithParam<ClickFailure>
 TEST_P(ClickFailures, PrintOneLineThenReleaseInReverse)
 {
     const ClickFailure &c = GetParam();
-    const mt::Result r = mt::run(amigaos4 ? c.amigaos4Fault : c.morphosFault, {"CLICK"});
+    const mt::Result r = mt::run(interfaces ? c.interfacesFault : c.basesFault, {"CLICK"});
     mt::Expect expect;
     expect.click(c.failAt);
     EXPECT_TRUE(mt::sameSequence(expect.calls, r.actionCalls()));
@@ -92,7 +92,7 @@ TEST_P(ClickFailures, PrintOneLineThenReleaseInReverse)
 TEST_P(ClickFailures, TheSecondClickOfADoubleClickStillRuns)
 {
     const ClickFailure &c = GetParam();
-    const mt::Result r = mt::run(amigaos4 ? c.amigaos4Fault : c.morphosFault, {"DOUBLECLICK"});
+    const mt::Result r = mt::run(interfaces ? c.interfacesFault : c.basesFault, {"DOUBLECLICK"});
     EXPECT_EQ(c.line, r.console);
     ASSERT_EQ(2u, r.eventLines().size()) << "the second click's press and release";
     EXPECT_EQ("", r.errorBesidesLeaks());

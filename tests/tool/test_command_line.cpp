@@ -5,8 +5,6 @@
 
 #include "machine/test_seams.h"
 
-using mt::amigaos4;
-
 namespace
 {
 
@@ -113,10 +111,10 @@ TEST_P(ParserFailure, RunsWithTheDefaults)
 INSTANTIATE_TEST_SUITE_P(
     Failures, ParserFailure,
     ::testing::Values(
-        ParserFailureCase{
-            "fail=AllocDosObject",
-            {"AllocDosObject(DOS_RDARGS, NULL) -> NULL [fault injected]",
-             std::string("OpenLibrary(\"intuition.library\", ") + (amigaos4 ? "39" : "36") + ") -> lib#3"}},
+        ParserFailureCase{"fail=AllocDosObject",
+                          {"AllocDosObject(DOS_RDARGS, NULL) -> NULL [fault injected]",
+                           std::string("OpenLibrary(\"intuition.library\", ") +
+                               std::to_string(mt::libraryVersion) + ") -> lib#3"}},
         ParserFailureCase{
             "fail=ReadArgs",
             {"AllocDosObject(DOS_RDARGS, NULL) -> rdargs#1",

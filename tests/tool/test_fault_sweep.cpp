@@ -8,7 +8,7 @@
 
 #include <iostream>
 
-using mt::amigaos4;
+using mt::interfaces;
 
 namespace
 {
@@ -60,11 +60,13 @@ Expected expectedFor(const std::string &line)
     {
         if (line.find("workbench.library") != std::string::npos)
             return {Stage::Setup,
-                    amigaos4 ? "Unable to open 'workbench.library' \nUnable to acquire IWorkbench Interface\n"
-                             : "Unable to open 'workbench.library' \n"};
+                    interfaces
+                        ? "Unable to open 'workbench.library' \nUnable to acquire IWorkbench Interface\n"
+                        : "Unable to open 'workbench.library' \n"};
         return {Stage::Setup,
-                amigaos4 ? "Unable to open 'intuition.library' V39\nUnable to acquire IIntuition Interface\n"
-                         : "Unable to open 'intuition.library' V39\n"};
+                interfaces
+                    ? "Unable to open 'intuition.library' V39\nUnable to acquire IIntuition Interface\n"
+                    : "Unable to open 'intuition.library' V39\n"};
     }
     if (name == "GetInterface")
         return {Stage::Setup, startsWith(line, "GetInterface(lib#4")

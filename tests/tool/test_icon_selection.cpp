@@ -5,7 +5,7 @@
 #include "machine/description.h"
 #include "machine/test_seams.h"
 
-using mt::amigaos4;
+using mt::iconSelection;
 
 namespace
 {
@@ -77,7 +77,7 @@ TEST_P(Unselect, GoesOverEachDrawerPerSelectedIconThenTheRoot)
     EXPECT_EQ("", r.console);
     EXPECT_EQ("", r.error) << "the list is handed back, nothing leaks";
     EXPECT_EQ(0, r.rc);
-    if (!amigaos4)
+    if (!iconSelection)
     {
         EXPECT_TRUE(workbenchCalls(r).empty()) << "the MorphOS build has no icon selection clearing";
         std::vector<std::string> before;
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Unselect, TheHookAnswersZeroForEveryIcon)
 {
     const mt::Result r = mt::run("selected=Work:Docs/A icon=Work:Docs/B selected=Work:", {"UNSELECT"});
-    if (!amigaos4)
+    if (!iconSelection)
     {
         EXPECT_EQ(std::string::npos, r.trace.find("h_Entry"));
         return;
@@ -192,7 +192,7 @@ TEST(Unselect, RunsAfterTheMoveAndBeforeTheClick)
             order.push_back(what);
         previous = line;
     }
-    if (amigaos4)
+    if (iconSelection)
     {
         EXPECT_TRUE(mt::sameSequence({"move", "unselect", "click"}, order));
     }
@@ -201,7 +201,7 @@ TEST(Unselect, RunsAfterTheMoveAndBeforeTheClick)
         EXPECT_TRUE(mt::sameSequence({"move", "click"}, order));
     }
     EXPECT_EQ(3u, r.eventLines().size());
-    EXPECT_EQ(amigaos4 ? std::vector<std::string>{} : std::vector<std::string>{"Work:Docs/A"},
+    EXPECT_EQ(iconSelection ? std::vector<std::string>{} : std::vector<std::string>{"Work:Docs/A"},
               stillSelected(r));
 }
 

@@ -3,7 +3,8 @@
  * no action after a setup that failed. */
 #include "harness.h"
 
-using mt::amigaos4;
+using mt::interfaces;
+using mt::startupOpensLibraries;
 
 namespace
 {
@@ -16,8 +17,8 @@ const std::string intuitionIfaceLine = "Unable to acquire IIntuition Interface\n
 struct SetupCase
 {
     const char *machine;
-    std::string amigaos4Console;
-    std::string morphosConsole;
+    std::string interfacesConsole; /* the tool's lines where calls go through interfaces */
+    std::string basesConsole;
 };
 
 void PrintTo(const SetupCase &c, std::ostream *os)
@@ -33,7 +34,7 @@ TEST_P(LibrarySetup, PrintsItsLinesInOrderAndRunsNoActionWhenItFails)
 {
     const SetupCase &c = GetParam();
     const mt::Result r = mt::run(c.machine, {"X=10", "Y=10", "CLICK"});
-    const std::string &expected = amigaos4 ? c.amigaos4Console : c.morphosConsole;
+    const std::string &expected = interfaces ? c.interfacesConsole : c.basesConsole;
     EXPECT_EQ(expected, r.console);
     EXPECT_EQ(0, r.rc);
     EXPECT_EQ("", mt::besidesLeaks(r.error, {"library", "interface"}))
@@ -75,7 +76,7 @@ TEST(LibrarySetup, OpensBothBeforeTestingAndReleasesInReverse)
         "AllocDosObject(DOS_RDARGS, NULL) -> rdargs#1",
         "ReadArgs(\"X/N,Y/N,CLICK/S,DOUBLECLICK/S,UNSELECT/S\", array, rdargs#1) -> rdargs#1",
         "FreeArgs(rdargs#1)", "FreeDosObject(DOS_RDARGS, rdargs#1)"};
-    if (amigaos4)
+    if (interfaces)
         expected.insert(expected.end(),
                         {"OpenLibrary(\"intuition.library\", 39) -> lib#3",
                          "OpenLibrary(\"workbench.library\", 39) -> lib#4",
@@ -94,8 +95,8 @@ TEST(LibrarySetup, OpensBothBeforeTestingAndReleasesInReverse)
 TEST(LibrarySetup, PartialSetupIsReleasedWithoutAnAction)
 {
     const mt::Result r = mt::run("workbench=none", {"CLICK"});
-    EXPECT_EQ(amigaos4 ? 20 : 0, r.rc);
-    if (amigaos4)
+    EXPECT_EQ(startupOpensLibraries ? 20 : 0, r.rc);
+    if (startupOpensLibraries)
     {
         /* The AmigaOS 4 start-up itself needs workbench.library. */
         EXPECT_EQ("Mivora: the start-up cannot open workbench.library\n", r.error);

@@ -2,7 +2,7 @@
 /* The pointer move: its acquisitions and releases, its event, and where the pointer ends. */
 #include "harness.h"
 
-using mt::amigaos4;
+using mt::interfaces;
 
 namespace
 {
@@ -16,7 +16,7 @@ class MoveFailures : public ::testing::TestWithParam<MoveFailure>
 TEST_P(MoveFailures, PrintOneLineThenReleaseInReverse)
 {
     const MoveFailure &c = GetParam();
-    const mt::Result r = mt::run(amigaos4 ? c.amigaos4Fault : c.morphosFault, {"X=100", "Y=50"});
+    const mt::Result r = mt::run(interfaces ? c.interfacesFault : c.basesFault, {"X=100", "Y=50"});
     mt::Expect expect;
     expect.move(c.failAt);
     EXPECT_TRUE(mt::sameSequence(expect.calls, r.actionCalls()));

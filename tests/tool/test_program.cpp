@@ -15,7 +15,8 @@
 #include <thread>
 #include <unistd.h>
 
-using mt::amigaos4;
+using mt::iconSelection;
+using mt::versionTag;
 
 namespace
 {
@@ -37,7 +38,7 @@ TEST(Program, CarriesTheVersionTagOnlyInTheAmigaOS4Build)
     const std::string program = readFile(MIVORA_PROGRAM);
     ASSERT_FALSE(program.empty());
     const std::string tag("\0$VER: Mivora 1.1 (24.10.2014)\0", 31);
-    if (amigaos4)
+    if (versionTag)
     {
         const size_t at = program.find(tag);
         ASSERT_NE(std::string::npos, at);
@@ -50,7 +51,8 @@ TEST(Program, CarriesTheVersionTagOnlyInTheAmigaOS4Build)
 TEST(Program, ReportsTheLibrarySetupOfItsBuild)
 {
     const Process p = runProgram({}, {"MIVORA_MACHINE=workbench=38"});
-    EXPECT_EQ(amigaos4 ? "Unable to open 'workbench.library' \nUnable to acquire IWorkbench Interface\n" : "",
+    EXPECT_EQ(iconSelection ? "Unable to open 'workbench.library' \nUnable to acquire IWorkbench Interface\n"
+                            : "",
               p.out);
     EXPECT_EQ("", p.err);
     EXPECT_EQ(0, p.rc);
@@ -120,7 +122,7 @@ TEST(Program, ADescriptionTooLargeForTheEnvironmentIsGivenAsAFile)
         {"UNSELECT", "X=5"}, {"MIVORA_MACHINE_FILE=" + file, "MIVORA_MACHINE=pointer=1,2", "MIVORA_TRACE=-"});
     EXPECT_EQ(0, p.rc);
     EXPECT_NE(std::string::npos, p.err.find("# pointer 5,2\n")) << "the file's words and MIVORA_MACHINE's";
-    EXPECT_EQ(amigaos4 ? std::string::npos : p.err.find("# selected Work:Selected0/icon"),
+    EXPECT_EQ(iconSelection ? std::string::npos : p.err.find("# selected Work:Selected0/icon"),
               p.err.find("# selected "))
         << "UNSELECT clears every selected icon on AmigaOS 4, none on MorphOS";
     unlink(file.c_str());

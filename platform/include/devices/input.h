@@ -14,7 +14,13 @@
 #define IND_SETMPORT (CMD_NONSTD + 5)
 #define IND_SETMTYPE (CMD_NONSTD + 6)
 #define IND_SETMTRIG (CMD_NONSTD + 7)
-#if !defined(__MORPHOS__)
+/* AmigaOS 4's alone: the build's bindings set says whether its SDK has it. */
+#if defined(MIVORA_MACHINE_HEADERS) && !defined(MIVORA_FEATURE_ADD_EVENT)
+#define MIVORA_FEATURE_ADD_EVENT 1
+#endif
+#if !defined(MIVORA_FEATURE_ADD_EVENT)
+#error "the build's features.cmake does not say FEATURE_ADD_EVENT (whether its SDK has IND_ADDEVENT)"
+#elif MIVORA_FEATURE_ADD_EVENT
 #define IND_ADDEVENT (CMD_NONSTD + 15)
 #endif
 

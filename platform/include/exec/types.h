@@ -20,7 +20,20 @@ typedef int16_t BOOL;
 typedef char *STRPTR;
 typedef const char *CONST_STRPTR;
 
-#if !defined(__MORPHOS__)
+/* What the build's SDK declares here is its bindings set's to say (platform/<build>/features.cmake); the
+ * machine's own sources see all that a build can have. */
+#if defined(MIVORA_MACHINE_HEADERS) && !defined(MIVORA_FEATURE_FIXED_WIDTH_TYPES)
+#define MIVORA_FEATURE_FIXED_WIDTH_TYPES 1
+#define MIVORA_FEATURE_ADDRESS_INTEGER 0
+#endif
+#if !defined(MIVORA_FEATURE_FIXED_WIDTH_TYPES)
+#error "the build's features.cmake does not say FEATURE_FIXED_WIDTH_TYPES (whether its SDK has int32 and its kin)"
+#endif
+#if !defined(MIVORA_FEATURE_ADDRESS_INTEGER)
+#error "the build's features.cmake does not say FEATURE_ADDRESS_INTEGER (whether its SDK has IPTR)"
+#endif
+
+#if MIVORA_FEATURE_FIXED_WIDTH_TYPES
 /* AmigaOS 4 spells the fixed-width types its own way as well. */
 typedef int32_t int32;
 typedef uint32_t uint32;
@@ -30,7 +43,7 @@ typedef int8_t int8;
 typedef uint8_t uint8;
 #endif
 
-#if defined(__MORPHOS__)
+#if MIVORA_FEATURE_ADDRESS_INTEGER
 /* MorphOS: an integer that holds an address, as wide as an address on the platform. AmigaOS 4 has none. */
 typedef ULONG IPTR;
 typedef LONG SIPTR;

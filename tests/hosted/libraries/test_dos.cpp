@@ -76,7 +76,7 @@ TEST_F(Dos, RawDoFmtFormatsItsArgumentStream)
     }
 }
 
-#if !MIVORA_TEST_AMIGAOS4
+#if !MIVORA_TEST_INTERFACES
 } // namespace
 
 /* MorphOS's link library, as the program's <clib/dos_protos.h> declares it. */

@@ -11,7 +11,7 @@
 
 #include <sys/resource.h>
 
-using mt::amigaos4;
+using mt::iconSelection;
 
 namespace
 {
@@ -141,7 +141,7 @@ TEST(Memory, TheToolOnAnExhaustedMachinePrintsItsLinesAndLeaksNothing)
                 return 0;
             exhaustion.fill(0);
             Mivora(10, 10);
-#if MIVORA_TEST_AMIGAOS4
+#if MIVORA_TEST_ICON_SELECTION
             actionUnSelect();
 #endif
             actionClick();
@@ -154,7 +154,7 @@ TEST(Memory, TheToolOnAnExhaustedMachinePrintsItsLinesAndLeaksNothing)
     EXPECT_EQ(line + line, r.console);
     EXPECT_TRUE(r.events.empty());
     EXPECT_EQ("", r.error) << "no leak, no misuse";
-    if (amigaos4)
+    if (iconSelection)
     {
         EXPECT_NE(std::string::npos, r.trace.find("WBCTRLA_AllowLoneIcons, TRUE, TAG_END) -> FALSE"))
             << "the selected-icon list does not fit: WorkbenchControl fails";
@@ -164,7 +164,7 @@ TEST(Memory, TheToolOnAnExhaustedMachinePrintsItsLinesAndLeaksNothing)
 
 TEST(Memory, TheSelectedIconListFailsWholeWhenItDoesNotFit)
 {
-    if (!amigaos4)
+    if (!iconSelection)
         GTEST_SKIP() << "the MorphOS build has no icon selection clearing";
     /* Room for some of the list's nodes, not for all: WorkbenchControl hands out nothing and leaks
      * nothing. */
@@ -174,7 +174,7 @@ TEST(Memory, TheSelectedIconListFailsWholeWhenItDoesNotFit)
     const mt::Result r = mt::runProgram(
         [](int, char **)
         {
-#if MIVORA_TEST_AMIGAOS4
+#if MIVORA_TEST_ICON_SELECTION
             if (Initialize())
             {
                 exhaustion.fill(2000);
@@ -214,7 +214,7 @@ unsigned stillSelected()
 
 TEST(Memory, TenThousandSelectedIconsInOneDrawerAreAllCleared)
 {
-    if (!amigaos4)
+    if (!iconSelection)
         GTEST_SKIP() << "the MorphOS build has no icon selection clearing";
     std::string machine;
     for (int i = 0; i < 10000; ++i)
@@ -225,7 +225,7 @@ TEST(Memory, TenThousandSelectedIconsInOneDrawerAreAllCleared)
         [](int, char **)
         {
             before = stillSelected();
-#if MIVORA_TEST_AMIGAOS4
+#if MIVORA_TEST_ICON_SELECTION
             if (Initialize())
                 actionUnSelect();
 #endif
@@ -251,7 +251,7 @@ TEST(Memory, TenThousandSelectedIconsAcrossDrawersAreAllCleared)
     const std::vector<std::string> state = r.stateLines();
     const size_t left = (size_t)std::count_if(
         state.begin(), state.end(), [](const std::string &line) { return line.rfind("selected ", 0) == 0; });
-    EXPECT_EQ(amigaos4 ? 0u : 10000u, left);
+    EXPECT_EQ(iconSelection ? 0u : 10000u, left);
 }
 
 } // namespace

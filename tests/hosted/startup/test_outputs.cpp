@@ -15,7 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using mt::amigaos4;
+using mt::interfaces;
 
 namespace
 {
@@ -90,13 +90,13 @@ TEST(Outputs, AConsoleThatTakesNothingMakesEachCallReturnItsError)
     EXPECT_EQ(0, p.rc) << "the tool's own return code; the console is not one of the machine's outputs";
     const std::string text = mt::readFile(trace);
     const std::string line = "Error: Could not open input.device\\n";
-    EXPECT_NE(std::string::npos, text.find(amigaos4 ? "Printf(\"" + line + "\") -> -1"
-                                                    : "VPrintf(\"" + line + "\", args) -> -1"))
+    EXPECT_NE(std::string::npos, text.find(interfaces ? "Printf(\"" + line + "\") -> -1"
+                                                      : "VPrintf(\"" + line + "\", args) -> -1"))
         << text;
     const mt::Process setup =
         mt::runProcess({}, {"MIVORA_TRACE=" + trace, "MIVORA_MACHINE=intuition=35"}, full);
     EXPECT_NE(std::string::npos,
-              mt::readFile(trace).find(amigaos4
+              mt::readFile(trace).find(interfaces
                                            ? "puts(\"Unable to open 'intuition.library' V39\") -> -1"
                                            : "printf(\"Unable to open 'intuition.library' V39\\n\") -> -1"));
     unlink(trace.c_str());

@@ -5,7 +5,7 @@
 
 #include "startup/startup.h"
 
-using mt::amigaos4;
+using mt::startupOpensLibraries;
 
 namespace
 {
@@ -18,25 +18,24 @@ TEST(Startup, AmigaOS4StartupOpensTheLibrariesBeforeMainAndReleasesThemAfter)
     EXPECT_EQ(0, r.rc);
     EXPECT_EQ("", r.error);
     const std::vector<std::string> all = mt::lines(r.trace);
-    const auto mainAt =
-        std::find(all.begin(), all.end(), std::string("# main ") + (amigaos4 ? "AmigaOS 4" : "MorphOS"));
+    const auto mainAt = std::find(all.begin(), all.end(), std::string("# main ") + mt::platformName);
     ASSERT_NE(all.end(), mainAt);
     const bool opensBefore =
         std::find(all.begin(), mainAt, "OpenLibrary(\"intuition.library\", 0) -> lib#3") != mainAt;
-    EXPECT_EQ(amigaos4, opensBefore);
+    EXPECT_EQ(startupOpensLibraries, opensBefore);
     std::vector<std::string> afterMain;
     for (auto line = std::find(all.begin(), all.end(), "# main returned 0"); line != all.end(); ++line)
         if (line->rfind("# ", 0) != 0)
             afterMain.push_back(*line);
     const std::vector<std::string> expected = {"DropInterface(iface#4)", "DropInterface(iface#3)",
                                                "CloseLibrary(lib#4)", "CloseLibrary(lib#3)"};
-    EXPECT_TRUE(mt::sameSequence(amigaos4 ? expected : std::vector<std::string>{}, afterMain));
+    EXPECT_TRUE(mt::sameSequence(startupOpensLibraries ? expected : std::vector<std::string>{}, afterMain));
 }
 
 TEST(Startup, MissingLibraryEndsTheAmigaOS4RunBeforeMain)
 {
     const mt::Result r = mt::run("intuition=none", {"CLICK"});
-    if (amigaos4)
+    if (startupOpensLibraries)
     {
         EXPECT_EQ(20, r.rc);
         EXPECT_EQ("Mivora: the start-up cannot open intuition.library\n", r.error);
