@@ -46,7 +46,8 @@ suite() { # name, build dir, cmake arguments...
     (cd "$dir" && ctest -V -j"$jobs" --timeout 1200 --output-junit ctest.xml) >"$dir/ctest.log" 2>&1 || status=$?
     grep -E "tests passed|tests failed|FAILED|fault sweep|-ppc: |-executable: |bad-executables: |newlib: |morphos-vectors: |no platform compiler" "$dir/ctest.log" | sed 's/^[0-9]*: //' || true
     if [ "$status" -ne 0 ]; then
-        grep -B3 -A15 "Failure" "$dir/ctest.log" | head -80 >&2
+        # Only the first failures: the reader's early end is no fault of the run's.
+        grep -B3 -A15 "Failure" "$dir/ctest.log" | head -80 >&2 || true
         exit 1
     fi
     local passed faults

@@ -261,6 +261,8 @@ TEST(X11Display, ALineSaysWhatItCutAndWhyNoSocketCouldBeMade)
         }
     };
     const Process exhausted = runOn(":1", full);
+    if (exhausted.err.find("error while loading shared libraries") != std::string::npos)
+        GTEST_SKIP() << "a program linked dynamically cannot start without a descriptor for its libraries";
     EXPECT_EQ(20, exhausted.rc);
     EXPECT_EQ("Mivora: display=x11: cannot open the X display \":1\": Too many open files\n", exhausted.err);
 }
