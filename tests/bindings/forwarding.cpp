@@ -97,17 +97,22 @@ extern "C" int mivora_forwarding_program(int, char **)
     struct Screen *screen = intuition->LockPubScreen(NULL);
     gaveAddress("LockPubScreen", screen);
     intuition->UnlockPubScreen(NULL, screen);
+    struct Library *wbLibrary = IExec->OpenLibrary("workbench.library", 39);
+    struct WorkbenchIFace *workbench =
+        (struct WorkbenchIFace *)IExec->GetInterface(wbLibrary, "main", 1, NULL);
     struct List *selected = NULL;
     gaveNumber("WorkbenchControl",
-               IWorkbench->WorkbenchControl(NULL, WBCTRLA_GetSelectedIconList, &selected, TAG_END));
+               workbench->WorkbenchControl(NULL, WBCTRLA_GetSelectedIconList, &selected, TAG_END));
     gaveNumber("WorkbenchControl",
-               IWorkbench->WorkbenchControl(NULL, WBCTRLA_FreeSelectedIconList, selected, TAG_END));
+               workbench->WorkbenchControl(NULL, WBCTRLA_FreeSelectedIconList, selected, TAG_END));
     struct Hook hook = {};
-    gaveNumber("ChangeWorkbenchSelection", IWorkbench->ChangeWorkbenchSelection("NoSuch:", &hook, TAG_END));
+    gaveNumber("ChangeWorkbenchSelection", workbench->ChangeWorkbenchSelection("NoSuch:", &hook, TAG_END));
     gaveNumber("puts", puts("line"));
     gaveNumber("printf", printf("%d\n", 42));
     IExec->FreeSysObject(ASOT_IOREQUEST, request);
     IExec->FreeSysObject(ASOT_PORT, port);
+    IExec->DropInterface((struct Interface *)workbench);
+    IExec->CloseLibrary(wbLibrary);
     IExec->DropInterface(interface);
     IExec->CloseLibrary(library);
     return 0;
