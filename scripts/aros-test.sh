@@ -54,12 +54,9 @@ case_ "a command line the template refuses: nothing happens, nothing printed" "X
 case_ "? with an answer on its input" "?" 200,150 "down@200,150 up@200,150" "$template" "X=200 Y=150 CLICK"
 case_ "UNSELECT is accepted and does nothing" "UNSELECT CLICK" 200,150 "down@200,150 up@200,150"
 
-checks=0
-failures=0
-fail() {
-    failures=$((failures + 1))
-    printf 'aros: FAIL %s\n' "$*" >&2
-}
+CHECKS_NAME=aros
+# shellcheck source=scripts/checks.sh
+. scripts/checks.sh
 
 # run_aros NAME TOOL LEFT-OUT CASE-INDEX...: boots a copy of the system, less the file LEFT-OUT (a path
 # in it, or ""), that runs the cases with TOOL; the report and the console outputs stay in $work/NAME.
@@ -120,7 +117,6 @@ check_case() {
     fi
     local want_pointer=${pointers[$i]}
     [ "$want_pointer" = unmoved ] && want_pointer=$before
-    checks=$((checks + 1))
     if [ -z "$line" ]; then
         fail "${names[$i]}: AROS reported nothing ($(cat "$work/$boot/problem" 2>/dev/null || echo 'no report line'))"
         return
@@ -135,9 +131,9 @@ check_case() {
         fail "${names[$i]} (Mivora ${words[$i]}): Intuition saw pointer=$(field pointer "$line") buttons=[$(seen_buttons "$line")], console [$console], rc $(field rc "$line"); expected pointer=$want_pointer buttons=[${buttons[$i]}], console [$want_console]"
         return
     fi
+    pass
     [ -x "$model" ] || return 0
     # The same case on our model of the platform, from where AROS's pointer was.
-    checks=$((checks + 1))
     local trace=$work/model.trace events=$work/model.events out downs ups state
     rm -f "$events"
     # shellcheck disable=SC2086
@@ -156,6 +152,8 @@ check_case() {
     if [ "$state" != "$(field pointer "$line")" ] || [ "${downs:-0}" != "$seen_downs" ] ||
         [ "${ups:-0}" != "$seen_ups" ] || [ "$model_state" != "$seen_state" ] || [ "$out" != "$console" ]; then
         fail "${names[$i]}: the model ends at pointer=$state with $downs presses, $ups releases, button $model_state, console [$out]; AROS at pointer=$(field pointer "$line") with $seen_downs presses, $seen_ups releases, button $seen_state, console [$console]"
+    else
+        pass
     fi
 }
 
@@ -166,10 +164,8 @@ for i in "${!names[@]}"; do check_case table "$i" "$i"; done
 # AROS's own Version command, on the program file: its tag, not the kernel's version. (AROS's Version
 # prints the name and the version, and with FULL the date too, as its locale writes dates.)
 for query in "version|Mivora 1.1" "versionfull|Mivora 1.1 (10/24/14)"; do
-    checks=$((checks + 1))
     printed=$(tr -d '\r' <"$work/table/${query%%|*}" 2>/dev/null || echo "no output")
-    [ "$printed" = "${query#*|}" ] ||
-        fail "Version (${query%%|*}) of SYS:t/Mivora inside AROS prints [$printed], not [${query#*|}]"
+    expect "Version (${query%%|*}) of SYS:t/Mivora inside AROS" "${query#*|}" "$printed"
 done
 
 # A missing resource: workbench.library, loaded from disk when first opened, left out of the copy.
@@ -181,13 +177,12 @@ model_machine=workbench=none check_case missing "$missing" 0
 
 # The table must catch a broken tool: one whose release is sent as a press.
 run_aros broken "$aros/Mivora-broken" "" 2
-checks=$((checks + 1))
 broken_line=$(report_line broken 0)
 if [ -z "$broken_line" ] || [ "$(seen_buttons "$broken_line")" = "${buttons[2]}" ]; then
     fail "a tool that sends its release as a press passes \"${names[2]}\" (Intuition saw [${broken_line:-nothing}])"
 else
+    pass
     echo "aros: a tool that sends its release as a press fails \"${names[2]}\": Intuition saw buttons=[$(seen_buttons "$broken_line")]"
 fi
 
-echo "aros: $((checks - failures)) passed, $failures failed"
-[ "$failures" -eq 0 ]
+checks_summary

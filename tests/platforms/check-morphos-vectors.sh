@@ -6,11 +6,10 @@
 #   check-morphos-vectors.sh FD-FOLDER OBJDUMP LIBC.A LAYOUT.DEF
 set -uo pipefail
 fd=$1 objdump=$2 libc=$3 layout=$4
-failures=0 checked=0
-fail() {
-    echo "FAILED: $*"
-    failures=$((failures + 1))
-}
+CHECKS_NAME=morphos-vectors
+# shellcheck source=scripts/checks.sh
+. "$(dirname "$0")/../../scripts/checks.sh"
+checked=0
 while read -r library function offset registers; do
     checked=$((checked + 1))
     found=$(awk -v want="$function" '

@@ -8,11 +8,9 @@
 set -uo pipefail
 real=$1 native=$2 root=$3 build=$4
 shift 4
-failures=0
-fail() {
-    echo "FAILED: $build: $*"
-    failures=$((failures + 1))
-}
+CHECKS_NAME=$build
+# shellcheck source=scripts/checks.sh
+. "$(dirname "$0")/../../scripts/checks.sh"
 realMacros=$("$real" -dM -E -x c++ /dev/null) || exit 1
 nativeMacros=$("$native" -dM -E -x c++ "$@" /dev/null) || exit 1
 value() { awk -v name="$2" '$1 == "#define" && $2 == name { $1 = ""; $2 = ""; sub(/^  /, ""); print; exit }' <<<"$1"; }

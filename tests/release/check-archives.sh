@@ -12,15 +12,9 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 version=$(sed -n 's/.*\$VER: Mivora \([0-9][0-9.]*\) .*/\1/p' "$root/src/Mivora.cpp" | head -1)
 # A test release (MIVORA_RELEASE_TEST=1) says so in its archives' names.
 names=$version${MIVORA_RELEASE_TEST:+-test}
-checks=0
-failures=0
-check() { # what, expected, actual
-    checks=$((checks + 1))
-    if [ "$2" != "$3" ]; then
-        failures=$((failures + 1))
-        printf 'release: FAIL %s\n  expected: %s\n  actual:   %s\n' "$1" "$2" "$3" >&2
-    fi
-}
+CHECKS_NAME=release
+# shellcheck source=scripts/checks.sh
+. "$root/scripts/checks.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -34,58 +28,57 @@ for entry in "${entries[@]}"; do
     name=Mivora-$names-$kind
     archive=$dist/$name.lha
     if [ ! -f "$archive" ]; then
-        check "$name.lha exists" yes no
+        expect "$name.lha exists" yes no
         continue
     fi
-    check "$name.lha tests whole" 0 "$(lhasa t "$archive" >/dev/null 2>&1; echo $?)"
+    expect "$name.lha tests whole" 0 "$(lhasa t "$archive" >/dev/null 2>&1; echo $?)"
     expected=$({
         printf '%s\n' Mivora/ Mivora/Mivora.readme Mivora/src/ Mivora/src/Mivora.cpp
         [ -z "$program" ] || echo Mivora/Mivora
     } | sort)
     listed=$(lhasa l "$archive" | awk '/^[-]+ /{n++; next} n == 1 { print $NF }' | sort)
-    check "$name.lha lists its files" "$expected" "$listed"
+    expect "$name.lha lists its files" "$expected" "$listed"
     mkdir -p "$work/$name"
     (cd "$work/$name" && lhasa xq "$archive")
     extracted=$(cd "$work/$name" && find . -mindepth 1 \( -type d -printf '%P/\n' -o -printf '%P\n' \) | sort)
-    check "$name.lha extracts its files" "$expected" "$extracted"
-    check "$name.lha: the files as packed" "" "$(diff -r "$dist/stage/$name" "$work/$name" 2>&1)"
-    check "$name.lha: the source" "" "$(cmp "$root/src/Mivora.cpp" "$work/$name/Mivora/src/Mivora.cpp" 2>&1)"
+    expect "$name.lha extracts its files" "$expected" "$extracted"
+    expect "$name.lha: the files as packed" "" "$(diff -r "$dist/stage/$name" "$work/$name" 2>&1)"
+    expect "$name.lha: the source" "" "$(cmp "$root/src/Mivora.cpp" "$work/$name/Mivora/src/Mivora.cpp" 2>&1)"
     if [ -n "$program" ]; then
-        check "$name.lha: the program the platform's compiler built" "" \
+        expect "$name.lha: the program the platform's compiler built" "" \
             "$(cmp "$program" "$work/$name/Mivora/Mivora" 2>&1)"
     fi
     # The header: the lines before the first blank one, one field a line.
     readme=$work/$name/Mivora/Mivora.readme
     header=$(sed '/^$/q' "$readme" | sed '/^$/d')
     for field in Short Author Uploader Type Version Architecture Requires; do
-        check "$name readme: one $field: line with a value" 1 \
+        expect "$name readme: one $field: line with a value" 1 \
             "$(grep -cE "^$field: +[^ ].*$" <<<"$header")"
     done
-    check "$name readme: nothing but fields in the header" "" "$(grep -vE '^[A-Z][a-z]+: +[^ ]' <<<"$header")"
-    check "$name readme: Short is at most 40 characters" yes \
+    expect "$name readme: nothing but fields in the header" "" "$(grep -vE '^[A-Z][a-z]+: +[^ ]' <<<"$header")"
+    expect "$name readme: Short is at most 40 characters" yes \
         "$([ "$(sed -n 's/^Short: *//p' <<<"$header" | wc -m)" -le 41 ] && echo yes || echo no)"
-    check "$name readme: Version" "$version" "$(sed -n 's/^Version: *//p' <<<"$header")"
-    check "$name readme: Architecture" "$architecture" "$(sed -n 's/^Architecture: *//p' <<<"$header")"
-    check "$name readme: every placeholder filled" "" "$(grep -o '@[A-Z]*@' "$readme")"
-    check "$name readme: beside the archive, the same text" "" "$(cmp "$readme" "$dist/$name.readme" 2>&1)"
+    expect "$name readme: Version" "$version" "$(sed -n 's/^Version: *//p' <<<"$header")"
+    expect "$name readme: Architecture" "$architecture" "$(sed -n 's/^Architecture: *//p' <<<"$header")"
+    expect "$name readme: every placeholder filled" "" "$(grep -o '@[A-Z]*@' "$readme")"
+    expect "$name readme: beside the archive, the same text" "" "$(cmp "$readme" "$dist/$name.readme" 2>&1)"
     uploader=$(sed -n 's/^Uploader: *//p' <<<"$header")
-    check "$name readme: Uploader is an address" yes \
+    expect "$name readme: Uploader is an address" yes \
         "$([[ "$uploader" =~ ^[^[:space:]@]+@[^[:space:]@]+$ ]] && echo yes || echo "no: $uploader")"
-    [ -z "${MIVORA_UPLOADER:-}" ] || check "$name readme: Uploader" "$MIVORA_UPLOADER" "$uploader"
-    check "$name readme: a copyright and licence section" 1 "$(grep -c '^Copyright and licence$' "$readme")"
-    check "$name readme: the MIT licence's text" 1 "$(grep -c 'Permission is hereby granted, free of charge' "$readme")"
+    [ -z "${MIVORA_UPLOADER:-}" ] || expect "$name readme: Uploader" "$MIVORA_UPLOADER" "$uploader"
+    expect "$name readme: a copyright and licence section" 1 "$(grep -c '^Copyright and licence$' "$readme")"
+    expect "$name readme: the MIT licence's text" 1 "$(grep -c 'Permission is hereby granted, free of charge' "$readme")"
     case $kind in
     ppc-amigaos) carried=newlib ;;
     ppc-morphos) carried="Lesser General Public License" ;;
     x86_64-aros) carried="AROS Public License" ;;
     *) carried="holds no executable" ;;
     esac
-    check "$name readme: names the licence of what the executable carries" yes \
+    expect "$name readme: names the licence of what the executable carries" yes \
         "$(sed -n '/^What the executables carry inside/,/^Version$/p' "$readme" | grep -q "$carried" && echo yes || echo no)"
     if [ "$kind" = ppc-morphos ]; then
-        check "$name readme: Requires" "ixemul.library 49" "$(sed -n 's/^Requires: *//p' <<<"$header")"
-        check "$name readme: says how it was verified" 1 "$(grep -c 'not yet been run on MorphOS' "$readme")"
+        expect "$name readme: Requires" "ixemul.library 49" "$(sed -n 's/^Requires: *//p' <<<"$header")"
+        expect "$name readme: says how it was verified" 1 "$(grep -c 'not yet been run on MorphOS' "$readme")"
     fi
 done
-echo "release: $((checks - failures)) passed, $failures failed"
-[ "$failures" -eq 0 ]
+checks_summary
