@@ -27,7 +27,7 @@ typedef const char *CONST_STRPTR;
 #define MIVORA_FEATURE_ADDRESS_INTEGER 0
 #endif
 #if !defined(MIVORA_FEATURE_FIXED_WIDTH_TYPES)
-#error "the build's features.cmake does not say FEATURE_FIXED_WIDTH_TYPES (whether its SDK has int32 and its kin)"
+#error "the build's features.cmake does not say FEATURE_FIXED_WIDTH_TYPES (whether it has int32)"
 #endif
 #if !defined(MIVORA_FEATURE_ADDRESS_INTEGER)
 #error "the build's features.cmake does not say FEATURE_ADDRESS_INTEGER (whether its SDK has IPTR)"
