@@ -270,18 +270,16 @@ extern "C" void mivora_address_too_wide(const void *address)
 
 extern "C" int newlib_puts(const char *text)
 {
-    Call call(Entry::puts, {hosted::text(text)});
-    return call.returns((LONG)hosted::clibPuts(text, call));
+    return calls::cPuts(text);
 }
 
 extern "C" int newlib_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 extern "C" int newlib_printf(const char *format, ...)
 {
-    Call call(Entry::printf, {text(format)});
     va_list arguments;
     va_start(arguments, format);
-    const int written = hosted::clibPrintf(format, arguments, call);
+    const int written = calls::cVPrintf(format, arguments);
     va_end(arguments);
-    return call.returns((LONG)written);
+    return written;
 }

@@ -217,18 +217,16 @@ void LVO_UnlockPubScreen(struct IntuitionBase *base, CONST_STRPTR name, struct S
 /* ixemul's puts, which a program built by the platform's compiler calls for a printf of a plain line. */
 extern "C" int ixemul_puts(const char *text)
 {
-    Call call(Entry::puts, {hosted::text(text)});
-    return call.returns((LONG)hosted::clibPuts(text, call));
+    return calls::cPuts(text);
 }
 
 extern "C" int ixemul_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 extern "C" int ixemul_printf(const char *format, ...)
 {
-    Call call(Entry::printf, {text(format)});
     va_list arguments;
     va_start(arguments, format);
-    const int written = hosted::clibPrintf(format, arguments, call);
+    const int written = calls::cVPrintf(format, arguments);
     va_end(arguments);
-    return call.returns((LONG)written);
+    return written;
 }

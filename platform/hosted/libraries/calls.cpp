@@ -2,6 +2,7 @@
 #include "calls.h"
 
 #include "argument_parser.h"
+#include "console.h"
 #include "dos.h"
 #include "exec.h"
 #include "intuition.h"
@@ -112,6 +113,18 @@ void UnlockPubScreen(CONST_STRPTR name, struct Screen *screen)
 {
     Call call(Entry::UnlockPubScreen, {text(name), object(screen)});
     unlockPubScreen(name, screen);
+}
+
+int cPuts(const char *line)
+{
+    Call call(Entry::puts, {text(line)});
+    return call.returns((LONG)clibPuts(line, call));
+}
+
+int cVPrintf(const char *format, va_list arguments)
+{
+    Call call(Entry::printf, {text(format)});
+    return call.returns((LONG)clibPrintf(format, arguments, call));
 }
 
 } // namespace calls

@@ -8,6 +8,8 @@
 
 #include <exec/types.h>
 
+#include <stdarg.h>
+
 struct Library;
 struct IORequest;
 struct RDArgs;
@@ -35,6 +37,10 @@ LONG VPrintf(CONST_STRPTR format, CONST_APTR arguments);
 
 struct Screen *LockPubScreen(CONST_STRPTR name);
 void UnlockPubScreen(CONST_STRPTR name, struct Screen *screen);
+
+/* The C library's (newlib's, ixemul's): their output goes to the process's console. */
+int cPuts(const char *text);
+int cVPrintf(const char *format, va_list arguments);
 
 } // namespace calls
 } // namespace hosted
