@@ -40,7 +40,7 @@ void UnlockPubScreen(CONST_STRPTR name, struct Screen *screen);
 
 /* The C library's (newlib's, ixemul's): their output goes to the process's console. */
 int cPuts(const char *text);
-int cVPrintf(const char *format, va_list arguments);
+int cVPrintf(const char *format, va_list arguments) __attribute__((format(printf, 1, 0)));
 
 } // namespace calls
 } // namespace hosted

@@ -36,7 +36,7 @@ LineRead consoleReadLine(std::string &line, size_t limit);
  * or EOF (-1) when the output failed; printf formats as the C library does, writes the text and returns
  * its length, or -1. */
 int clibPuts(const char *text, Call &call);
-int clibPrintf(const char *format, va_list arguments, Call &call);
+int clibPrintf(const char *format, va_list arguments, Call &call) __attribute__((format(printf, 1, 0)));
 
 } // namespace hosted
 
