@@ -259,8 +259,14 @@ TEST(X11Display, ALineSaysWhatItCutAndWhyNoSocketCouldBeMade)
         while (open("/dev/null", O_RDONLY) >= 0)
         {
         }
+        /* Where the limit is not the process's own to set (under valgrind), say so and run nothing. */
+        struct rlimit now;
+        if (getrlimit(RLIMIT_NOFILE, &now) != 0 || now.rlim_cur != 64)
+            _exit(77);
     };
     const Process exhausted = runOn(":1", full);
+    if (exhausted.rc == 77)
+        GTEST_SKIP() << "the descriptor limit cannot be set here";
     if (exhausted.err.find("error while loading shared libraries") != std::string::npos)
         GTEST_SKIP() << "a program linked dynamically cannot start without a descriptor for its libraries";
     EXPECT_EQ(20, exhausted.rc);
