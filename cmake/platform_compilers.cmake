@@ -148,7 +148,8 @@ function(mivora_platform_builds)
         get_filename_component(morphos_root ${morphos_bin} DIRECTORY)
         add_test(NAME morphos_platform_vectors
                  COMMAND ${PROJECT_SOURCE_DIR}/tests/platforms/check-morphos-vectors.sh ${morphos_root}/os-include/fd
-                         ${tools}objdump ${ixemul_libc} ${PROJECT_SOURCE_DIR}/platform/morphos/sdk_layout.def)
+                         ${tools}objdump ${ixemul_libc} ${PROJECT_SOURCE_DIR}/platform/morphos/sdk_layout.def
+                         ${PROJECT_SOURCE_DIR}/platform/hosted/machine/calls.def)
       endif()
     endif()
   endif()

@@ -1,7 +1,7 @@
 /* SPDX-License-Identifier: MIT */
 /* AmigaOS 4 interfaces over the hosted machine: each method is one trace line, one fault check, then the
- * machine's service. What both builds call alike goes through hosted::calls; what is AmigaOS 4's own (the
- * interfaces, system objects, AllocVecTags, Printf, Workbench's calls, newlib's puts) is here. A call
+ * machine's service, made from its entry in the table of calls (machine/calls.def). What is AmigaOS 4's
+ * own to serve (which interface a library hands out, system objects, AllocVecTags' tags) is here. A call
  * through an interface that is not held (dropped, or never got) is reported. */
 #include <exec/exectags.h>
 #include <proto/dos.h>
@@ -9,54 +9,51 @@
 #include <proto/intuition.h>
 #include <proto/wb.h>
 
-#include "libraries/calls.h"
+#include "libraries/argument_parser.h"
 #include "libraries/console.h"
 #include "libraries/dos.h"
 #include "libraries/exec.h"
+#include "libraries/intuition.h"
+#include "libraries/workbench.h"
+#include "machine/call_table.h"
 #include "machine/ledger.h"
 #include "machine/records.h"
-#include "libraries/workbench.h"
 #include "machine/report.h"
 
-using hosted::Call;
-using hosted::decimal;
-using hosted::Entry;
-using hosted::nameOf;
-using hosted::number;
-using hosted::object;
-using hosted::quoted;
-using hosted::text;
+/* The table's entries name the machine's services and formats as its rooms do. */
+using namespace hosted;
 
-namespace calls = hosted::calls;
+IntuitionIFace amigaos4IntuitionInterface;
+WorkbenchIFace amigaos4WorkbenchInterface;
+/* The main interfaces of utility.library and newlib.library, which only a program file's own start-up
+ * asks for (the loader serves their methods). */
+Interface amigaos4UtilityInterface, amigaos4NewlibInterface;
+extern ExecIFace amigaos4ExecInterface;
+extern DOSIFace amigaos4DosInterface;
 
 namespace
 {
 
-hosted::Argument sysObjectType(ULONG type)
+Argument sysObjectType(ULONG type)
 {
-    return type == ASOT_PORT        ? hosted::word("ASOT_PORT")
-           : type == ASOT_IOREQUEST ? hosted::word("ASOT_IOREQUEST")
-                                    : hosted::number(type);
-}
-
-std::string boolean(BOOL value)
-{
-    return value ? "TRUE" : "FALSE";
+    return type == ASOT_PORT        ? word("ASOT_PORT")
+           : type == ASOT_IOREQUEST ? word("ASOT_IOREQUEST")
+                                    : number(type);
 }
 
 /* The tags this build's calls take, as the trace names them. */
-const hosted::TagName knownTags[] = {
-    {AVT_Type, "AVT_Type", hosted::Shown::Flags},
-    {AVT_ClearWithValue, "AVT_ClearWithValue", hosted::Shown::Hex},
-    {ASOIOR_Size, "ASOIOR_Size", hosted::Shown::Number},
-    {ASOIOR_ReplyPort, "ASOIOR_ReplyPort", hosted::Shown::Object},
-    {WBCTRLA_GetSelectedIconList, "WBCTRLA_GetSelectedIconList", hosted::Shown::Object},
-    {WBCTRLA_FreeSelectedIconList, "WBCTRLA_FreeSelectedIconList", hosted::Shown::Object},
-    {WBCTRLA_AllowLoneIcons, "WBCTRLA_AllowLoneIcons", hosted::Shown::Boolean},
-    {WBSELA_GetFullName, "WBSELA_GetFullName", hosted::Shown::Boolean},
+const TagName knownTags[] = {
+    {AVT_Type, "AVT_Type", Shown::Flags},
+    {AVT_ClearWithValue, "AVT_ClearWithValue", Shown::Hex},
+    {ASOIOR_Size, "ASOIOR_Size", Shown::Number},
+    {ASOIOR_ReplyPort, "ASOIOR_ReplyPort", Shown::Object},
+    {WBCTRLA_GetSelectedIconList, "WBCTRLA_GetSelectedIconList", Shown::Object},
+    {WBCTRLA_FreeSelectedIconList, "WBCTRLA_FreeSelectedIconList", Shown::Object},
+    {WBCTRLA_AllowLoneIcons, "WBCTRLA_AllowLoneIcons", Shown::Boolean},
+    {WBSELA_GetFullName, "WBSELA_GetFullName", Shown::Boolean},
 };
 
-hosted::Argument tagList(const struct TagItem *tags)
+Argument namedTags(const struct TagItem *tags)
 {
     return hosted::tags(tags, knownTags, sizeof knownTags / sizeof knownTags[0]);
 }
@@ -70,216 +67,105 @@ const struct TagItem *findTag(const struct TagItem *tags, Tag tag)
 }
 
 /* IExec and IDOS live as long as the process; the other interfaces only while someone holds them. */
-void checkHeld(const Interface *interface, const char *call)
+void checkHeld(const Interface *interface, Entry entry)
 {
-    if (!hosted::held("interface", interface))
-        hosted::misuse(std::string(call) + " through " + nameOf(interface) +
-                       ", an interface that is not held");
+    if (!held("interface", interface))
+        misuse(std::string(entryName(entry)) + " through " + nameOf(interface) +
+               ", an interface that is not held");
 }
 
-} // namespace
-
-IntuitionIFace amigaos4IntuitionInterface;
-WorkbenchIFace amigaos4WorkbenchInterface;
-/* The main interfaces of utility.library and newlib.library, which only a program file's own start-up
- * asks for (the loader serves their methods). */
-Interface amigaos4UtilityInterface, amigaos4NewlibInterface;
-extern ExecIFace amigaos4ExecInterface;
-extern DOSIFace amigaos4DosInterface;
-
-struct Library *ExecIFace::OpenLibrary(CONST_STRPTR name, ULONG version)
+void checkThrough(const ExecIFace *, Entry) {}
+void checkThrough(const DOSIFace *, Entry) {}
+void checkThrough(const IntuitionIFace *interface, Entry entry)
 {
-    return calls::OpenLibrary(name, version);
+    checkHeld(interface, entry);
 }
-
-void ExecIFace::CloseLibrary(struct Library *library)
+void checkThrough(const WorkbenchIFace *interface, Entry entry)
 {
-    calls::CloseLibrary(library);
+    checkHeld(interface, entry);
 }
 
 /* GetInterface(library, "main", 1, NULL): each library's main interface is one record, handed out to
  * whoever asks while the library is open. */
-struct Interface *ExecIFace::GetInterface(struct Library *library, CONST_STRPTR name, ULONG version,
-                                          const struct TagItem *tags)
+struct Interface *mainInterface(struct Library *library, CONST_STRPTR name, ULONG version, Call &call)
 {
-    Call call(Entry::GetInterface, {object(library), text(name), number(version), tagList(tags)});
     Interface *interface = nullptr;
-    if (hosted::isLibrary(library, hosted::IntuitionLibraryIndex))
+    if (isLibrary(library, IntuitionLibraryIndex))
         interface = &amigaos4IntuitionInterface;
-    else if (hosted::isLibrary(library, hosted::WorkbenchLibraryIndex))
+    else if (isLibrary(library, WorkbenchLibraryIndex))
         interface = &amigaos4WorkbenchInterface;
-    else if (hosted::isLibrary(library, hosted::ExecLibraryIndex))
+    else if (isLibrary(library, ExecLibraryIndex))
         interface = &amigaos4ExecInterface;
-    else if (hosted::isLibrary(library, hosted::DosLibraryIndex))
+    else if (isLibrary(library, DosLibraryIndex))
         interface = &amigaos4DosInterface;
-    else if (hosted::isLibrary(library, hosted::UtilityLibraryIndex))
+    else if (isLibrary(library, UtilityLibraryIndex))
         interface = &amigaos4UtilityInterface;
-    else if (hosted::isLibrary(library, hosted::NewlibLibraryIndex))
+    else if (isLibrary(library, NewlibLibraryIndex))
         interface = &amigaos4NewlibInterface;
-    if (!interface || !hosted::getInterface(library, name, version, interface, call))
-        return call.returns((struct Interface *)nullptr);
+    if (!interface || !getInterface(library, name, version, interface, call))
+        return nullptr;
     interface->Data.LibBase = library;
     interface->Data.Version = 1;
     interface->Data.Link.ln_Name = (char *)"main";
-    return call.returns(interface);
-}
-
-void ExecIFace::DropInterface(struct Interface *interface)
-{
-    Call call(Entry::DropInterface, {object(interface)});
-    hosted::dropInterface(interface);
+    return interface;
 }
 
 /* AllocSysObjectTags(ASOT_PORT, TAG_END), and (ASOT_IOREQUEST, ASOIOR_Size, n, ASOIOR_ReplyPort, port,
  * TAG_END): exec's message ports and I/O requests, made the way CreateMsgPort and CreateIORequest make
  * them. The other object types are not served (none). */
-APTR ExecIFace::AllocSysObject(ULONG type, const struct TagItem *tags)
+APTR allocSysObject(ULONG type, const struct TagItem *tags, Call &call)
 {
-    Call call(Entry::AllocSysObjectTags, {sysObjectType(type), tagList(tags)});
     if (type == ASOT_PORT)
-        return call.returns((APTR)hosted::createMsgPort(call));
-    if (type == ASOT_IOREQUEST)
-    {
-        const struct TagItem *size = findTag(tags, ASOIOR_Size), *reply = findTag(tags, ASOIOR_ReplyPort);
-        return call.returns(
-            (APTR)hosted::createIORequest(reply ? (struct MsgPort *)(uintptr_t)reply->ti_Data : nullptr,
-                                          size ? size->ti_Data : (ULONG)sizeof(struct IORequest), call));
-    }
-    return call.returns((APTR) nullptr);
+        return createMsgPort(call);
+    if (type != ASOT_IOREQUEST)
+        return nullptr;
+    const struct TagItem *size = findTag(tags, ASOIOR_Size), *reply = findTag(tags, ASOIOR_ReplyPort);
+    return createIORequest(reply ? (struct MsgPort *)(uintptr_t)reply->ti_Data : nullptr,
+                           size ? size->ti_Data : (ULONG)sizeof(struct IORequest), call);
 }
 
-void ExecIFace::FreeSysObject(ULONG type, APTR object)
+void freeSysObject(ULONG type, APTR object)
 {
-    Call call(Entry::FreeSysObject, {sysObjectType(type), hosted::object(object)});
     if (type == ASOT_PORT)
-        hosted::deleteMsgPort((struct MsgPort *)object);
+        deleteMsgPort((struct MsgPort *)object);
     else if (type == ASOT_IOREQUEST)
-        hosted::deleteIORequest((struct IORequest *)object);
+        deleteIORequest((struct IORequest *)object);
     else if (object)
-        hosted::misuse("FreeSysObject(" + decimal(type) + ", " + nameOf(object) +
-                       "): not a type that was allocated");
+        misuse("FreeSysObject(" + decimal(type) + ", " + nameOf(object) + "): not a type that was allocated");
 }
 
 /* AllocVecTags(size, AVT_Type, MEMF_SHARED, TAG_END): a block of the given memory type, filled with the
  * AVT_ClearWithValue byte when one is given. */
-APTR ExecIFace::AllocVecTagList(ULONG size, const struct TagItem *tags)
+APTR allocVecTagList(ULONG size, const struct TagItem *tags, Call &call)
 {
-    Call call(Entry::AllocVecTags, {number(size), tagList(tags)});
     const struct TagItem *type = findTag(tags, AVT_Type), *fill = findTag(tags, AVT_ClearWithValue);
-    return call.returns(hosted::allocVec(size, type ? type->ti_Data : MEMF_ANY,
-                                         fill ? (int)(fill->ti_Data & 0xFF) : -1, call));
+    return allocVec(size, type ? type->ti_Data : MEMF_ANY, fill ? (int)(fill->ti_Data & 0xFF) : -1, call);
 }
 
-void ExecIFace::FreeVec(APTR block)
-{
-    Call call(Entry::FreeVec, {object(block)});
-    hosted::freeVec(block);
-}
+} // namespace
 
-LONG ExecIFace::OpenDevice(CONST_STRPTR name, ULONG unit, struct IORequest *request, ULONG flags)
-{
-    return calls::OpenDevice(name, unit, request, flags);
-}
-
-void ExecIFace::CloseDevice(struct IORequest *request)
-{
-    calls::CloseDevice(request);
-}
-
-LONG ExecIFace::DoIO(struct IORequest *request)
-{
-    return calls::DoIO(request);
-}
-
-APTR DOSIFace::AllocDosObject(ULONG type, const struct TagItem *tags)
-{
-    return calls::AllocDosObject(type, tags);
-}
-
-void DOSIFace::FreeDosObject(ULONG type, APTR object)
-{
-    calls::FreeDosObject(type, object);
-}
-
-struct RDArgs *DOSIFace::ReadArgs(CONST_STRPTR templ, LONG *array, struct RDArgs *rdargs)
-{
-    return calls::ReadArgs(templ, array, rdargs);
-}
-
-void DOSIFace::FreeArgs(struct RDArgs *rdargs)
-{
-    calls::FreeArgs(rdargs);
-}
-
-STRPTR DOSIFace::PathPart(CONST_STRPTR path)
-{
-    return calls::PathPart(path);
-}
-
-LONG DOSIFace::IoErr()
-{
-    return calls::IoErr();
-}
-
-LONG DOSIFace::VPrintf(CONST_STRPTR format, CONST_APTR arguments)
-{
-    return calls::VPrintf(format, arguments);
-}
-
-/* Printf(format, ...): the arguments packed as VPrintf takes them (a program file's are on its stack). */
-LONG DOSIFace::PrintfStream(CONST_STRPTR format, CONST_APTR arguments)
-{
-    Call call(Entry::Printf, {text(format)});
-    return call.returns(hosted::vprintf(format, arguments, call));
-}
-
-struct Screen *IntuitionIFace::LockPubScreen(CONST_STRPTR name)
-{
-    checkHeld(this, "LockPubScreen");
-    return calls::LockPubScreen(name);
-}
-
-void IntuitionIFace::UnlockPubScreen(CONST_STRPTR name, struct Screen *screen)
-{
-    checkHeld(this, "UnlockPubScreen");
-    calls::UnlockPubScreen(name, screen);
-}
-
-BOOL WorkbenchIFace::WorkbenchControlA(CONST_STRPTR name, const struct TagItem *tags)
-{
-    Call call(Entry::WorkbenchControl, {text(name), tagList(tags)});
-    checkHeld(this, "WorkbenchControl");
-    const BOOL result = hosted::workbenchControl(name, tags, call);
-    return call.returns(result, [result] { return boolean(result); });
-}
-
-BOOL WorkbenchIFace::ChangeWorkbenchSelectionA(CONST_STRPTR name, struct Hook *hook,
-                                               const struct TagItem *tags)
-{
-    Call call(Entry::ChangeWorkbenchSelection, {text(name), object(hook), tagList(tags)});
-    checkHeld(this, "ChangeWorkbenchSelection");
-    const BOOL result = hosted::changeWorkbenchSelection(name, hook, tags, call);
-    return call.returns(result, [result] { return boolean(result); });
-}
+/* The methods, from the table of calls; a program file's own (the loader's) are not among them. */
+#define AMIGAOS4_METHOD(library, name, can_fail, returns, parameters, arguments, shown, service, result,     \
+                        interface, method, ...)                                                              \
+    returns interface##IFace::method parameters {                                                            \
+        checkThrough(this, Entry::name);                                                                     \
+        MIVORA_SERVE(name, shown, service, result)                                                           \
+    }
+#define AMIGAOS4_LINEAR AMIGAOS4_METHOD
+#define AMIGAOS4_VARIADIC AMIGAOS4_METHOD
+#define AMIGAOS4_C MIVORA_C_FUNCTION
+#define AMIGAOS4_C_PRINTF MIVORA_C_PRINTF
+#define AMIGAOS4_LOADER(...)
+#define AMIGAOS4_none(...)
+#define CALL(library, name, can_fail, returns, parameters, arguments, shown, service, result, amigaos4,      \
+             morphos)                                                                                        \
+    MIVORA_BIND(AMIGAOS4_, amigaos4, library, name, can_fail, returns, parameters, arguments, shown,         \
+                service, result)
+#include "machine/calls.def"
+#undef CALL
 
 extern "C" void mivora_address_too_wide(const void *address)
 {
-    hosted::misuse("an address above the platform's 32 bits was passed in a tag list or argument stream");
+    misuse("an address above the platform's 32 bits was passed in a tag list or argument stream");
     (void)address;
-}
-
-extern "C" int newlib_puts(const char *text)
-{
-    return calls::cPuts(text);
-}
-
-extern "C" int newlib_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
-
-extern "C" int newlib_printf(const char *format, ...)
-{
-    va_list arguments;
-    va_start(arguments, format);
-    const int written = calls::cVPrintf(format, arguments);
-    va_end(arguments);
-    return written;
 }

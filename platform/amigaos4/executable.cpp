@@ -16,7 +16,7 @@
 
 #include "libraries/exec.h"
 #include "loader/program_file.h"
-#include "machine/call.h"
+#include "machine/call_table.h"
 #include "machine/memory.h"
 #include "machine/records.h"
 #include "machine/report.h"
@@ -24,6 +24,7 @@
 #include "startup/startup.h"
 
 #include <map>
+#include <type_traits>
 #include <stddef.h>
 #include <string.h>
 
@@ -124,16 +125,10 @@ hosted::ProgramFile &file = hosted::programFile;
 
 } // namespace
 
-/* The slots' code in assembly (below): the stops, the methods with a variadic tail, and the way into the
- * program's own functions. */
+/* The slots' code in assembly (below): the stops, and the way into the program's own functions. */
 extern "C"
 {
     extern char mivora_stop_slots[];
-    void mivora_Exec_AllocSysObjectTags();
-    void mivora_Exec_AllocVecTags();
-    void mivora_DOS_Printf();
-    void mivora_Workbench_WorkbenchControl();
-    void mivora_Workbench_ChangeWorkbenchSelection();
     int mivora_call_program(const void *function, uint32_t smallData, long a, long b, long c);
 }
 
@@ -145,12 +140,12 @@ namespace
 Interface *recordOf(Interface *twin);
 
 /* The machine's interface behind a record the program calls through. */
-template <typename T> T *through(Interface *self, Kind kind, const char *method)
+template <typename T> T *through(Interface *self, Kind kind, Entry entry)
 {
     auto found = loaded.kindOfRecord.find(self);
     if (found == loaded.kindOfRecord.end() || found->second != kind)
-        hosted::misuse(std::string(kinds[kind].name) + "->" + method + " through " + hosted::nameOf(self) +
-                       ", which is not that interface");
+        hosted::misuse(std::string(kinds[kind].name) + "->" + hosted::entryName(entry) + " through " +
+                       hosted::nameOf(self) + ", which is not that interface");
     return static_cast<T *>(twinOf(kind));
 }
 
@@ -160,128 +155,92 @@ Interface *twinOfRecord(Interface *record)
     return found == loaded.kindOfRecord.end() ? record : twinOf(found->second);
 }
 
+/* An interface crosses between the program and the machine as the record the program holds. */
+template <typename T> T inward(T value)
+{
+    return value;
+}
+struct Interface *inward(struct Interface *record)
+{
+    return twinOfRecord(record);
+}
+template <typename T> T outward(T value)
+{
+    return value;
+}
+struct Interface *outward(struct Interface *twin)
+{
+    return recordOf(twin);
+}
+
+/* A slot's method: the machine's interface's, through the record the program called it on. */
+template <typename IFace, typename R, typename... Parameters, typename... Arguments>
+R forward(Interface *self, Kind kind, Entry entry, R (IFace::*method)(Parameters...), Arguments... arguments)
+{
+    IFace *twin = through<IFace>(self, kind, entry);
+    if constexpr (std::is_void_v<R>)
+        (twin->*method)(inward(arguments)...);
+    else
+        return outward((twin->*method)(inward(arguments)...));
+}
+
+/* The interface's own methods, which only a program file reaches. */
+ULONG obtain(Interface *self)
+{
+    return ++self->Data.RefCount;
+}
+ULONG release(Interface *self)
+{
+    if (self->Data.RefCount)
+        --self->Data.RefCount;
+    return self->Data.RefCount;
+}
+
+using hosted::object;
+using hosted::plain;
+
 } // namespace
 
-/* The methods: each takes its interface first, as the platform's calling convention passes it. A method
- * with a variadic tail gets it as the array the caller left on its stack (linear varargs). */
+/* The methods, from the table of calls: each takes its interface first, as the platform's calling
+ * convention passes it. A method with a variadic tail gets it as the array the caller left on its stack
+ * (linear varargs): the tail's slot puts its address where the array goes, and goes on to the method. */
+#define LOADER_METHOD(library, name, can_fail, returns, parameters, arguments, shown, service, result,       \
+                      interface, method, ...)                                                                \
+    extern "C" returns mivora_##interface##_##method MIVORA_PREPEND(Interface *self, parameters) {           \
+        return forward(self, interface##Kind, Entry::name,                                                   \
+                       &interface##IFace::method MIVORA_THEN(arguments));                                    \
+    }
+#define LOADER_LINEAR(library, name, can_fail, returns, parameters, arguments, shown, service, result,       \
+                      interface, method, slot, tail, tailSlot, tailRegister)                                 \
+    LOADER_METHOD(library, name, can_fail, returns, parameters, arguments, shown, service, result,           \
+                  interface, method)                                                                         \
+    asm(".text\n.globl mivora_" #interface "_" #tail "\n.type mivora_" #interface "_" #tail                  \
+        ", @function\nmivora_" #interface "_" #tail ":\n    addi " #tailRegister                             \
+        ", 1, 8\n    b mivora_" #interface "_" #method "\n.size mivora_" #interface "_" #tail                \
+        ", . - mivora_" #interface "_" #tail "\n");                                                          \
+    extern "C" void mivora_##interface##_##tail();
+#define LOADER_VARIADIC(library, name, can_fail, returns, parameters, arguments, shown, service, result,     \
+                        interface, method, tail, tailSlot, tailRegister)                                     \
+    LOADER_LINEAR(library, name, can_fail, returns, parameters, arguments, shown, service, result,           \
+                  interface, method, 0, tail, tailSlot, tailRegister)
+#define LOADER_LOADER(library, name, can_fail, returns, parameters, arguments, shown, service, result,       \
+                      interface, method, ...)                                                                \
+    extern "C" returns mivora_##interface##_##method MIVORA_PREPEND(Interface *self, parameters) {           \
+        MIVORA_SERVE(name, shown, service, result)                                                           \
+    }
+#define LOADER_C(...)
+#define LOADER_C_PRINTF(...)
+#define LOADER_none(...)
+#define CALL(library, name, can_fail, returns, parameters, arguments, shown, service, result, amigaos4,      \
+             morphos)                                                                                        \
+    MIVORA_BIND(LOADER_, amigaos4, library, name, can_fail, returns, parameters, arguments, shown, service,  \
+                result)
+#include "machine/calls.def"
+#undef CALL
+
+/* newlib.library's C library: called through its slots with the C arguments alone. */
 extern "C"
 {
-    ULONG mivora_Exec_Obtain(Interface *self)
-    {
-        Call call(Entry::Obtain, {hosted::object(twinOfRecord(self))});
-        return (ULONG)call.returns((LONG)++self->Data.RefCount);
-    }
-    ULONG mivora_Exec_Release(Interface *self)
-    {
-        Call call(Entry::Release, {hosted::object(twinOfRecord(self))});
-        if (self->Data.RefCount)
-            --self->Data.RefCount;
-        return (ULONG)call.returns((LONG)self->Data.RefCount);
-    }
-    struct Library *mivora_Exec_OpenLibrary(Interface *self, CONST_STRPTR name, ULONG version)
-    {
-        return through<ExecIFace>(self, ExecKind, "OpenLibrary")->OpenLibrary(name, version);
-    }
-    void mivora_Exec_CloseLibrary(Interface *self, struct Library *library)
-    {
-        through<ExecIFace>(self, ExecKind, "CloseLibrary")->CloseLibrary(library);
-    }
-    struct Interface *mivora_Exec_GetInterface(Interface *self, struct Library *library, CONST_STRPTR name,
-                                               ULONG version, const struct TagItem *tags)
-    {
-        return recordOf(
-            through<ExecIFace>(self, ExecKind, "GetInterface")->GetInterface(library, name, version, tags));
-    }
-    void mivora_Exec_DropInterface(Interface *self, struct Interface *interface)
-    {
-        through<ExecIFace>(self, ExecKind, "DropInterface")->DropInterface(twinOfRecord(interface));
-    }
-    APTR mivora_Exec_AllocSysObject(Interface *self, ULONG type, const struct TagItem *tags)
-    {
-        return through<ExecIFace>(self, ExecKind, "AllocSysObject")->AllocSysObject(type, tags);
-    }
-    void mivora_Exec_FreeSysObject(Interface *self, ULONG type, APTR object)
-    {
-        through<ExecIFace>(self, ExecKind, "FreeSysObject")->FreeSysObject(type, object);
-    }
-    APTR mivora_Exec_AllocVecTagList(Interface *self, ULONG size, const struct TagItem *tags)
-    {
-        return through<ExecIFace>(self, ExecKind, "AllocVecTags")->AllocVecTagList(size, tags);
-    }
-    void mivora_Exec_FreeVec(Interface *self, APTR block)
-    {
-        through<ExecIFace>(self, ExecKind, "FreeVec")->FreeVec(block);
-    }
-    LONG mivora_Exec_OpenDevice(Interface *self, CONST_STRPTR name, ULONG unit, struct IORequest *request,
-                                ULONG flags)
-    {
-        return through<ExecIFace>(self, ExecKind, "OpenDevice")->OpenDevice(name, unit, request, flags);
-    }
-    void mivora_Exec_CloseDevice(Interface *self, struct IORequest *request)
-    {
-        through<ExecIFace>(self, ExecKind, "CloseDevice")->CloseDevice(request);
-    }
-    LONG mivora_Exec_DoIO(Interface *self, struct IORequest *request)
-    {
-        return through<ExecIFace>(self, ExecKind, "DoIO")->DoIO(request);
-    }
-
-    APTR mivora_DOS_AllocDosObject(Interface *self, ULONG type, const struct TagItem *tags)
-    {
-        return through<DOSIFace>(self, DOSKind, "AllocDosObject")->AllocDosObject(type, tags);
-    }
-    void mivora_DOS_FreeDosObject(Interface *self, ULONG type, APTR object)
-    {
-        through<DOSIFace>(self, DOSKind, "FreeDosObject")->FreeDosObject(type, object);
-    }
-    struct RDArgs *mivora_DOS_ReadArgs(Interface *self, CONST_STRPTR templ, LONG *array,
-                                       struct RDArgs *rdargs)
-    {
-        return through<DOSIFace>(self, DOSKind, "ReadArgs")->ReadArgs(templ, array, rdargs);
-    }
-    void mivora_DOS_FreeArgs(Interface *self, struct RDArgs *rdargs)
-    {
-        through<DOSIFace>(self, DOSKind, "FreeArgs")->FreeArgs(rdargs);
-    }
-    STRPTR mivora_DOS_PathPart(Interface *self, CONST_STRPTR path)
-    {
-        return through<DOSIFace>(self, DOSKind, "PathPart")->PathPart(path);
-    }
-    LONG mivora_DOS_IoErr(Interface *self)
-    {
-        return through<DOSIFace>(self, DOSKind, "IoErr")->IoErr();
-    }
-    LONG mivora_DOS_VPrintf(Interface *self, CONST_STRPTR format, CONST_APTR arguments)
-    {
-        return through<DOSIFace>(self, DOSKind, "VPrintf")->VPrintf(format, arguments);
-    }
-    LONG mivora_DOS_PrintfStream(Interface *self, CONST_STRPTR format, CONST_APTR arguments)
-    {
-        return through<DOSIFace>(self, DOSKind, "Printf")->PrintfStream(format, arguments);
-    }
-
-    struct Screen *mivora_Intuition_LockPubScreen(Interface *self, CONST_STRPTR name)
-    {
-        return through<IntuitionIFace>(self, IntuitionKind, "LockPubScreen")->LockPubScreen(name);
-    }
-    void mivora_Intuition_UnlockPubScreen(Interface *self, CONST_STRPTR name, struct Screen *screen)
-    {
-        through<IntuitionIFace>(self, IntuitionKind, "UnlockPubScreen")->UnlockPubScreen(name, screen);
-    }
-
-    BOOL mivora_Workbench_WorkbenchControlA(Interface *self, CONST_STRPTR name, const struct TagItem *tags)
-    {
-        return through<WorkbenchIFace>(self, WorkbenchKind, "WorkbenchControl")
-            ->WorkbenchControlA(name, tags);
-    }
-    BOOL mivora_Workbench_ChangeWorkbenchSelectionA(Interface *self, CONST_STRPTR name, struct Hook *hook,
-                                                    const struct TagItem *tags)
-    {
-        return through<WorkbenchIFace>(self, WorkbenchKind, "ChangeWorkbenchSelection")
-            ->ChangeWorkbenchSelectionA(name, hook, tags);
-    }
-
-    /* newlib.library's C library: called through its slots with the C arguments alone. */
     int mivora_newlib_puts(const char *text)
     {
         return newlib_puts(text);
@@ -317,8 +276,20 @@ struct Method
 };
 
 const Method methods[] = {
-#define SLOT(interface, method, offset)                                                                      \
-    {interface##Kind, offset, (const void *)mivora_##interface##_##method},
+#define SLOT_METHOD(interface, method, slot)                                                                 \
+    {interface##Kind, slot, (const void *)mivora_##interface##_##method},
+#define SLOT_LOADER SLOT_METHOD
+#define SLOT_LINEAR(interface, method, slot, tail, tailSlot, tailRegister)                                   \
+    SLOT_METHOD(interface, method, slot) SLOT_METHOD(interface, tail, tailSlot)
+#define SLOT_VARIADIC(interface, method, tail, tailSlot, tailRegister) SLOT_METHOD(interface, tail, tailSlot)
+#define SLOT_C(...)
+#define SLOT_C_PRINTF(...)
+#define SLOT_none(...)
+#define CALL(library, name, can_fail, returns, parameters, arguments, shown, service, result, amigaos4,      \
+             morphos)                                                                                        \
+    MIVORA_APPLY(MIVORA_JOIN(SLOT_, MIVORA_FIRST amigaos4), (MIVORA_REST amigaos4))
+#include "machine/calls.def"
+#undef CALL
 #define NEWLIB_SLOT(function, offset) {NewlibKind, offset, (const void *)mivora_newlib_##function},
 #include "sdk_layout.def"
     {NewlibKind, newlibStartupSlot, (const void *)mivora_newlib_startup},
@@ -429,20 +400,6 @@ mivora_stop_slots:
     .set stop, stop + 1
     .endr
     .size mivora_stop_slots, . - mivora_stop_slots
-
-    .macro linear name, register, target
-    .globl \name
-    .type \name, @function
-\name:
-    addi \register, 1, 8
-    b \target
-    .size \name, . - \name
-    .endm
-    linear mivora_Exec_AllocSysObjectTags, 5, mivora_Exec_AllocSysObject
-    linear mivora_Exec_AllocVecTags, 5, mivora_Exec_AllocVecTagList
-    linear mivora_DOS_Printf, 5, mivora_DOS_PrintfStream
-    linear mivora_Workbench_WorkbenchControl, 5, mivora_Workbench_WorkbenchControlA
-    linear mivora_Workbench_ChangeWorkbenchSelection, 6, mivora_Workbench_ChangeWorkbenchSelectionA
 
     # mivora_call_program(function, smallData, a, b, c): function(a, b, c) with r13 the program's
     # small-data base, as its own code set it, and the machine's r13 kept.

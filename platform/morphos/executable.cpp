@@ -4,9 +4,9 @@
  * lives on the 32-bit big-endian PowerPC machine, whose code the program's is. The program finds SysBase
  * at address 4 and an EmulHandle in r2, and makes every library call through its EmulCallDirectOS with
  * the 68k registers in the handle: the loader takes the base and the vector offset to the same bindings
- * the built-in program calls (sdk_layout.def). Its C library is ixemul.library, whose base array leads to
- * the machine's model of what the start-up and the program use. A vector the machine does not serve
- * stops the run with one line and return code 20.
+ * the built-in program calls (the table of calls, machine/calls.def). Its C library is ixemul.library, whose
+ * base array leads to the machine's model of what the start-up and the program use. A vector the machine does
+ * not serve stops the run with one line and return code 20.
  *
  *   loader EXECUTABLE WORDS...   (the environment as for the built-in program) */
 #include <proto/dos.h>
@@ -15,11 +15,13 @@
 
 #include "libraries/exec.h"
 #include "loader/program_file.h"
+#include "machine/call_table.h"
 #include "machine/memory.h"
 #include "machine/report.h"
 
 #include <stdio.h>
 #include <string.h>
+#include <type_traits>
 #include <vector>
 
 #if UINTPTR_MAX != 0xFFFFFFFFu || !defined(__powerpc__) || !defined(__BIG_ENDIAN__)
@@ -101,92 +103,67 @@ struct ExecBase *exec()
     return (struct ExecBase *)hosted::library(hosted::ExecLibraryIndex);
 }
 
-/* Each vector: the binding the built-in program calls, with the registers as its arguments. */
-ULONG lvo_exec_AllocMem(const Registers &r, void *)
+/* The registers by name, as the table of calls gives a vector's. */
+enum Register
 {
-    return (ULONG)(uintptr_t)LVO_AllocMem(exec(), r.d[0], r.d[1]);
+    d0,
+    d1,
+    d2,
+    d3,
+    d4,
+    d5,
+    d6,
+    d7,
+    a0,
+    a1,
+    a2,
+    a3,
+    a4,
+    a5,
+    a6,
+    a7
+};
+
+ULONG valueOf(const Registers &r, Register which)
+{
+    return which < a0 ? r.d[which] : r.a[which - a0];
 }
-ULONG lvo_exec_FreeMem(const Registers &r, void *)
+
+template <typename T> T argument(ULONG value)
 {
-    return LVO_FreeMem(exec(), pointer<APTR>(r.a[1]), r.d[0]), 0;
+    if constexpr (std::is_pointer_v<T>)
+        return (T)(uintptr_t)value;
+    else
+        return (T)value;
 }
-ULONG lvo_exec_CloseLibrary(const Registers &r, void *)
+
+/* A result as d0 holds it: an address, or a number widened by its sign. */
+template <typename T> ULONG inD0(T result)
 {
-    return LVO_CloseLibrary(exec(), pointer<struct Library *>(r.a[1])), 0;
+    if constexpr (std::is_pointer_v<T>)
+        return (ULONG)(uintptr_t)result;
+    else
+        return (ULONG)(LONG)result;
 }
-ULONG lvo_exec_OpenDevice(const Registers &r, void *)
+
+/* exec's vectors are called on the machine's own base, which the program's SysBase stands for. */
+template <typename Base> Base *baseOf(void *base)
 {
-    return (ULONG)(LONG)LVO_OpenDevice(exec(), pointer<CONST_STRPTR>(r.a[0]), r.d[0],
-                                       pointer<struct IORequest *>(r.a[1]), r.d[1]);
+    if constexpr (std::is_same_v<Base, struct ExecBase>)
+        return exec();
+    else
+        return (Base *)base;
 }
-ULONG lvo_exec_CloseDevice(const Registers &r, void *)
+
+/* A vector: the binding the built-in program calls, with the registers as its arguments. */
+template <Register... Carried, typename R, typename Base, typename... Parameters>
+ULONG vector(R (*binding)(Base *, Parameters...), const Registers &r, void *base)
 {
-    return LVO_CloseDevice(exec(), pointer<struct IORequest *>(r.a[1])), 0;
-}
-ULONG lvo_exec_DoIO(const Registers &r, void *)
-{
-    return (ULONG)(LONG)LVO_DoIO(exec(), pointer<struct IORequest *>(r.a[1]));
-}
-ULONG lvo_exec_OpenLibrary(const Registers &r, void *)
-{
-    return (ULONG)(uintptr_t)LVO_OpenLibrary(exec(), pointer<CONST_STRPTR>(r.a[1]), r.d[0]);
-}
-ULONG lvo_exec_CreateIORequest(const Registers &r, void *)
-{
-    return (ULONG)(uintptr_t)LVO_CreateIORequest(exec(), pointer<const struct MsgPort *>(r.a[0]), r.d[0]);
-}
-ULONG lvo_exec_DeleteIORequest(const Registers &r, void *)
-{
-    return LVO_DeleteIORequest(exec(), pointer<APTR>(r.a[0])), 0;
-}
-ULONG lvo_exec_CreateMsgPort(const Registers &, void *)
-{
-    return (ULONG)(uintptr_t)LVO_CreateMsgPort(exec());
-}
-ULONG lvo_exec_DeleteMsgPort(const Registers &r, void *)
-{
-    return LVO_DeleteMsgPort(exec(), pointer<struct MsgPort *>(r.a[0])), 0;
-}
-ULONG lvo_dos_IoErr(const Registers &, void *base)
-{
-    return (ULONG)LVO_IoErr((struct DosLibrary *)base);
-}
-ULONG lvo_dos_AllocDosObject(const Registers &r, void *base)
-{
-    return (ULONG)(uintptr_t)LVO_AllocDosObject((struct DosLibrary *)base, r.d[1],
-                                                pointer<const struct TagItem *>(r.d[2]));
-}
-ULONG lvo_dos_FreeDosObject(const Registers &r, void *base)
-{
-    return LVO_FreeDosObject((struct DosLibrary *)base, r.d[1], pointer<APTR>(r.d[2])), 0;
-}
-ULONG lvo_dos_ReadArgs(const Registers &r, void *base)
-{
-    return (ULONG)(uintptr_t)LVO_ReadArgs((struct DosLibrary *)base, pointer<CONST_STRPTR>(r.d[1]),
-                                          pointer<LONG *>(r.d[2]), pointer<struct RDArgs *>(r.d[3]));
-}
-ULONG lvo_dos_FreeArgs(const Registers &r, void *base)
-{
-    return LVO_FreeArgs((struct DosLibrary *)base, pointer<struct RDArgs *>(r.d[1])), 0;
-}
-ULONG lvo_dos_PathPart(const Registers &r, void *base)
-{
-    return (ULONG)(uintptr_t)LVO_PathPart((struct DosLibrary *)base, pointer<CONST_STRPTR>(r.d[1]));
-}
-ULONG lvo_dos_VPrintf(const Registers &r, void *base)
-{
-    return (ULONG)LVO_VPrintf((struct DosLibrary *)base, pointer<CONST_STRPTR>(r.d[1]),
-                              pointer<APTR>(r.d[2]));
-}
-ULONG lvo_intuition_LockPubScreen(const Registers &r, void *base)
-{
-    return (ULONG)(uintptr_t)LVO_LockPubScreen((struct IntuitionBase *)base, pointer<CONST_STRPTR>(r.a[0]));
-}
-ULONG lvo_intuition_UnlockPubScreen(const Registers &r, void *base)
-{
-    return LVO_UnlockPubScreen((struct IntuitionBase *)base, pointer<CONST_STRPTR>(r.a[0]),
-                               pointer<struct Screen *>(r.a[1])),
-           0;
+    static_assert(sizeof...(Carried) == sizeof...(Parameters), "one register for each argument");
+    if constexpr (std::is_void_v<R>)
+        return binding(baseOf<Base>(base), argument<Parameters>(valueOf(r, Carried))...), 0;
+    else
+        return inD0(binding(baseOf<Base>(base), argument<Parameters>(valueOf(r, Carried))...));
 }
 
 struct Vector
@@ -196,9 +173,22 @@ struct Vector
     ULONG (*call)(const Registers &, void *);
 };
 
+/* The library vectors, from the table of calls. */
+#define VECTOR_VECTOR(library, name, offset, ...)                                                            \
+    {library##Library, -(offset),                                                                            \
+     [](const Registers &r, void *base) { return vector<__VA_ARGS__>(LVO_##name, r, base); }},
+#define VECTOR_BYTE_VECTOR VECTOR_VECTOR
+#define VECTOR_VECTOR_DECLARED(library, name, declared, offset, ...)                                         \
+    VECTOR_VECTOR(library, name, offset, __VA_ARGS__)
+#define VECTOR_C(...)
+#define VECTOR_C_PRINTF(...)
+#define VECTOR_none(...)
 const Vector libraryVectors[] = {
-#define LVO(library, function, offset, registers) {library##Library, -(offset), lvo_##library##_##function},
-#include "sdk_layout.def"
+#define CALL(library, name, can_fail, returns, parameters, arguments, shown, service, result, amigaos4,      \
+             morphos)                                                                                        \
+    MIVORA_APPLY(MIVORA_JOIN(VECTOR_, MIVORA_FIRST morphos), (library, name, MIVORA_REST morphos))
+#include "machine/calls.def"
+#undef CALL
 };
 
 LibraryKind kindOf(const void *base)

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """The documents held to the code where they list what the code decides: the operations `fail=` takes
-(the calls entry_points.h marks as able to fail, in its order) and the description's keys (those the
+(the calls the table of calls, calls.def, marks as able to fail, in its order) and the description's keys (those the
 description's parser takes). Usage: check_docs.py PROJECT_ROOT"""
 import re
 import sys
@@ -17,13 +17,13 @@ def read(path):
 
 guide = read("docs/hosted-platform.md")
 
-entries = re.findall(r"^ENTRY\((\w+), \w+, (true|false)\)", read("platform/hosted/machine/entry_points.h"), re.M)
+entries = re.findall(r"^CALL\(\w+, (\w+), (true|false),", read("platform/hosted/machine/calls.def"), re.M)
 can_fail = [name for name, fails in entries if fails == "true"]
 listed = re.search(r"The operations that can fail: (.*?)\.\n", guide, re.S)
 documented = re.findall(r"`(\w+)`", re.sub(r"\([^)]*\)", "", listed.group(1))) if listed else []
 if documented != can_fail:
     failures.append(f"docs/hosted-platform.md lists the operations that can fail as {documented}; "
-                    f"entry_points.h marks {can_fail}")
+                    f"calls.def marks {can_fail}")
 
 parsed = set(re.findall(r'key == "([\w.]+)"', read("platform/hosted/machine/description.cpp")))
 table = set(re.findall(r"`([\w.]+)=", "\n".join(line for line in guide.splitlines() if line.startswith("| `"))))

@@ -15,7 +15,7 @@ def main(root):
     files = {}
     for folder, _, names in os.walk(root):
         for name in names:
-            if name.endswith((".h", ".cpp")):
+            if name.endswith((".h", ".cpp", ".def")):
                 path = os.path.relpath(os.path.join(folder, name), root)
                 files[path] = path.split(os.sep)[0]
     includes = {}

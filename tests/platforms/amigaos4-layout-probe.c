@@ -1,6 +1,7 @@
 /* SPDX-License-Identifier: MIT */
-/* Holds the AmigaOS 4 SDK to the layout the loader and our headers use (platform/amigaos4/sdk_layout.def):
- * compiled by ppc-amigaos-gcc, it fails with the record field or interface method that lies elsewhere. */
+/* Holds the AmigaOS 4 SDK to the layout the loader and our headers use (platform/amigaos4/sdk_layout.def,
+ * and each method's slot in the table of calls, platform/hosted/machine/calls.def): compiled by
+ * ppc-amigaos-gcc, it fails with the record field or interface method that lies elsewhere. */
 #include <proto/exec.h>
 #include <proto/dos.h>
 #include <proto/intuition.h>
@@ -24,3 +25,21 @@
 #define EXECBASE(bytes) RECORD(ExecBase, bytes)
 #define EXECBASE_FIELD(field, offset) FIELD(ExecBase, field, offset)
 #include "../../platform/amigaos4/sdk_layout.def"
+
+/* The slots of the table of calls' methods. */
+#define PROBE_FIRST(first, ...) first
+#define PROBE_REST(first, ...) __VA_ARGS__
+#define PROBE_JOIN(a, b) PROBE_JOIN_(a, b)
+#define PROBE_JOIN_(a, b) a##b
+#define PROBE_APPLY(macro, arguments) macro arguments
+#define PROBE_METHOD(interface, method, offset) SLOT(interface, method, offset)
+#define PROBE_LOADER PROBE_METHOD
+#define PROBE_LINEAR(interface, method, offset, tail, tailOffset, tailRegister)                             \
+    SLOT(interface, method, offset) SLOT(interface, tail, tailOffset)
+#define PROBE_VARIADIC(interface, method, tail, tailOffset, tailRegister) SLOT(interface, tail, tailOffset)
+#define PROBE_C(...)
+#define PROBE_C_PRINTF(...)
+#define PROBE_none(...)
+#define CALL(library, name, can_fail, returns, parameters, arguments, shown, served, result, amigaos4, morphos) \
+    PROBE_APPLY(PROBE_JOIN(PROBE_, PROBE_FIRST amigaos4), (PROBE_REST amigaos4))
+#include "../../platform/hosted/machine/calls.def"

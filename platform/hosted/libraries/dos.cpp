@@ -100,6 +100,21 @@ void freeArgs(struct RDArgs *rdargs)
 
 /* PathPart("SYS:Prefs/Printer") points at the '/', PathPart("SYS:Printer") after the ':',
  * PathPart("Printer") at the start. */
+Argument dosObjectType(ULONG type)
+{
+    return type == DOS_RDARGS ? word("DOS_RDARGS") : number(type);
+}
+
+std::string readArgsShown(const struct RDArgs *result)
+{
+    return result ? nameOf(result) : "NULL, IoErr " + decimal(ioErr());
+}
+
+std::string PathPartShown::operator()(STRPTR part) const
+{
+    return part ? "+" + decimal(part - path) : std::string("NULL");
+}
+
 STRPTR pathPart(CONST_STRPTR path)
 {
     if (!path)

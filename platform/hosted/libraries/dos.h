@@ -14,6 +14,20 @@
 namespace hosted
 {
 
+/* AllocDosObject's and FreeDosObject's type, as the trace shows it. */
+Argument dosObjectType(ULONG type);
+/* ReadArgs' result in the trace: a failed parse shows its IoErr, since the program does not ask for it. */
+std::string readArgsShown(const struct RDArgs *result);
+/* PathPart's result in the trace: the position it points at, as an offset into the path. */
+struct PathPartShown
+{
+    CONST_STRPTR path;
+    std::string operator()(STRPTR part) const;
+};
+inline PathPartShown pathPartShown(CONST_STRPTR path)
+{
+    return {path};
+}
 APTR allocDosObject(ULONG type, Call &call);
 void freeDosObject(ULONG type, APTR object);
 void freeArgs(struct RDArgs *rdargs);

@@ -58,6 +58,11 @@ LONG doIO(struct IORequest *request, Call &call);
 /* What DoIO is asked to do with the request, as the trace shows it: as its device (the one it is, or
  * was last, open on) describes its requests; a request on no device by its name. */
 std::string describeRequest(const struct IORequest *request);
+/* DoIO's argument in the trace: what it asks for, as it stands when the call is made. */
+inline Argument requestShown(const struct IORequest *request)
+{
+    return tracing() ? Argument(describeRequest(request)) : object(request);
+}
 
 } // namespace hosted
 

@@ -361,4 +361,9 @@ BOOL changeWorkbenchSelection(CONST_STRPTR name, struct Hook *hook, const struct
     return TRUE;
 }
 
+std::string booleanShown(BOOL result)
+{
+    return result ? "TRUE" : "FALSE";
+}
+
 } // namespace hosted

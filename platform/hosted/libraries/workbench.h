@@ -20,6 +20,8 @@
 namespace hosted
 {
 
+/* A result of Workbench's calls, as the trace shows it. */
+std::string booleanShown(BOOL result);
 BOOL workbenchControl(CONST_STRPTR name, const struct TagItem *tags, Call &call);
 BOOL changeWorkbenchSelection(CONST_STRPTR name, struct Hook *hook, const struct TagItem *tags, Call &call);
 

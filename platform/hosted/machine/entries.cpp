@@ -14,9 +14,9 @@ struct EntryInfo
 };
 
 const EntryInfo entries[] = {
-#define ENTRY(name, library, can_fail) {#name, can_fail},
-#include "entry_points.h"
-#undef ENTRY
+#define CALL(library, name, can_fail, ...) {#name, can_fail},
+#include "calls.def"
+#undef CALL
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 /* SPDX-License-Identifier: MIT */
 /* The platform calls that the hosted machine serves, by the names the platform gives them (the list is
- * entry_points.h). The trace takes its names from here, and `fail=NAME` its choices. */
+ * calls.def). The trace takes its names from here, and `fail=NAME` its choices. */
 #ifndef MIVORA_HOSTED_ENTRIES_H
 #define MIVORA_HOSTED_ENTRIES_H
 
@@ -11,9 +11,9 @@ namespace hosted
 
 enum class Entry
 {
-#define ENTRY(name, library, can_fail) name,
-#include "entry_points.h"
-#undef ENTRY
+#define CALL(library, name, ...) name,
+#include "calls.def"
+#undef CALL
     Count
 };
 
