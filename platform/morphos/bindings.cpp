@@ -51,10 +51,8 @@ void checkThrough(struct IntuitionBase *base, Entry entry)
 
 } // namespace
 
-/* The vectors, from the table of calls: each takes its library's base first. */
-#define MORPHOS_BASE_exec struct ExecBase
-#define MORPHOS_BASE_dos struct DosLibrary
-#define MORPHOS_BASE_intuition struct IntuitionBase
+/* The vectors, from the table of calls: each takes its library's base first (MORPHOS_BASE_, as
+ * <ppcinline/vectors.h> names the bases). */
 #define MORPHOS_VECTOR_AS(library, name, returns, parameters, shown, service, result)                        \
     returns LVO_##name MIVORA_PREPEND(MORPHOS_BASE_##library *base, parameters)                              \
     {                                                                                                        \

@@ -17,7 +17,9 @@ def read(path):
 
 guide = read("docs/hosted-platform.md")
 
-entries = re.findall(r"^CALL\(\w+, (\w+), (true|false),", read("platform/hosted/machine/calls.def"), re.M)
+table = "".join(read(f"platform/hosted/machine/{part}")
+                for part in re.findall(r'^#include "(calls/\w+\.def)"', read("platform/hosted/machine/calls.def"), re.M))
+entries = re.findall(r"^CALL\(\w+, (\w+), (true|false),", table, re.M)
 can_fail = [name for name, fails in entries if fails == "true"]
 listed = re.search(r"The operations that can fail: (.*?)\.\n", guide, re.S)
 documented = re.findall(r"`(\w+)`", re.sub(r"\([^)]*\)", "", listed.group(1))) if listed else []

@@ -5,6 +5,7 @@
 #define MIVORA_HOSTED_CALL_TABLE_H
 
 #include "call.h"
+#include "calls/columns.h"
 
 #include <stdarg.h>
 
@@ -40,27 +41,6 @@ auto served(Call &call, const Service &service, const Shown &shown) -> decltype(
 }
 
 } // namespace hosted
-
-#define MIVORA_UNWRAP(...) __VA_ARGS__
-#define MIVORA_FIRST(first, ...) first
-#define MIVORA_REST(first, ...) __VA_ARGS__
-#define MIVORA_JOIN(a, b) MIVORA_JOIN_(a, b)
-#define MIVORA_JOIN_(a, b) a##b
-/* (first, parameters...) from a parameter list: a binding's base or interface put before the call's own. */
-#define MIVORA_PREPEND(first, list) MIVORA_PREPEND_(first, MIVORA_UNWRAP list)
-#define MIVORA_PREPEND_(first, ...) (first __VA_OPT__(, ) __VA_ARGS__)
-/* ", arguments..." from an argument list, to follow arguments of the binding's own. */
-#define MIVORA_THEN(list) MIVORA_THEN_(MIVORA_UNWRAP list)
-#define MIVORA_THEN_(...) __VA_OPT__(, ) __VA_ARGS__
-
-/* A build's binding of an entry: `PREFIX##KIND(entry..., column...)` for its column (KIND, ...), where
- * the build defines PREFIX##KIND for each kind it binds and PREFIX##none as nothing. */
-#define MIVORA_BIND(prefix, column, library, name, can_fail, returns, parameters, arguments, shown, served,  \
-                    result)                                                                                  \
-    MIVORA_APPLY(MIVORA_JOIN(prefix, MIVORA_FIRST column),                                                   \
-                 (library, name, can_fail, returns, parameters, arguments, shown, served, result,            \
-                  MIVORA_REST column))
-#define MIVORA_APPLY(macro, arguments) macro arguments
 
 /* The body of a binding: the call as the trace shows it, then its service and its result. */
 #define MIVORA_SERVE(name, shown, service, result)                                                           \

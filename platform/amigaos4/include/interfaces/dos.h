@@ -1,5 +1,5 @@
 /* SPDX-License-Identifier: MIT */
-/* AmigaOS 4: dos.library's main interface, as far as it is served here. */
+/* AmigaOS 4: dos.library's main interface, as far as the machine serves it (its table of calls). */
 #ifndef INTERFACES_DOS_H
 #define INTERFACES_DOS_H
 
@@ -12,21 +12,16 @@ struct RDArgs;
 
 struct DOSIFace : Interface
 {
-    APTR AllocDosObject(ULONG type, const struct TagItem *tags);
-    void FreeDosObject(ULONG type, APTR ptr);
-    struct RDArgs *ReadArgs(CONST_STRPTR arg_template, LONG *array, struct RDArgs *args);
-    void FreeArgs(struct RDArgs *args);
-    STRPTR PathPart(CONST_STRPTR path);
-    LONG IoErr();
-    LONG VPrintf(CONST_STRPTR format, CONST_APTR argarray);
+    /* The methods the machine serves. */
+#define MIVORA_INTERFACE_CALLS "../../../hosted/machine/calls/dos.def"
+#include <interfaces/methods.h>
+
+    /* Printf, whose body (PrintfStream) takes its arguments the way VPrintf does. */
     template <typename... Args> LONG Printf(CONST_STRPTR format, Args... args)
     {
         linearvarargs::FormatStream<sizeof...(Args)> stream(args...);
         return PrintfStream(format, stream.bytes);
     }
-
-    /* Printf's body, which takes its arguments the way VPrintf does. */
-    LONG PrintfStream(CONST_STRPTR format, CONST_APTR argarray);
 };
 
 #endif

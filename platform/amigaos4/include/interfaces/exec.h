@@ -1,5 +1,5 @@
 /* SPDX-License-Identifier: MIT */
-/* AmigaOS 4: exec.library's main interface, as far as it is served here. */
+/* AmigaOS 4: exec.library's main interface, as far as the machine serves it (its table of calls). */
 #ifndef INTERFACES_EXEC_H
 #define INTERFACES_EXEC_H
 
@@ -12,31 +12,21 @@ struct IORequest;
 
 struct ExecIFace : Interface
 {
-    struct Library *OpenLibrary(CONST_STRPTR name, ULONG version);
-    void CloseLibrary(struct Library *library);
-    struct Interface *GetInterface(struct Library *library, CONST_STRPTR name, ULONG version,
-                                   const struct TagItem *taglist);
-    void DropInterface(struct Interface *interface);
+    /* The methods the machine serves. */
+#define MIVORA_INTERFACE_CALLS "../../../hosted/machine/calls/exec.def"
+#include <interfaces/methods.h>
 
-    APTR AllocSysObject(ULONG type, const struct TagItem *tags);
+    /* The variadic forms, whose tags the caller leaves on its stack. */
     template <typename... Tags> APTR AllocSysObjectTags(ULONG type, Tags... tags)
     {
         linearvarargs::TagList<sizeof...(Tags)> list(tags...);
         return AllocSysObject(type, list.items);
     }
-    void FreeSysObject(ULONG type, APTR object);
-
-    APTR AllocVecTagList(ULONG size, const struct TagItem *tags);
     template <typename... Tags> APTR AllocVecTags(ULONG size, Tags... tags)
     {
         linearvarargs::TagList<sizeof...(Tags)> list(tags...);
         return AllocVecTagList(size, list.items);
     }
-    void FreeVec(APTR memoryBlock);
-
-    LONG OpenDevice(CONST_STRPTR devName, ULONG unitNumber, struct IORequest *ioRequest, ULONG flags);
-    void CloseDevice(struct IORequest *ioRequest);
-    LONG DoIO(struct IORequest *ioRequest);
 };
 
 #endif

@@ -1,5 +1,5 @@
 /* SPDX-License-Identifier: MIT */
-/* AmigaOS 4: intuition.library's main interface, as far as it is served here. */
+/* AmigaOS 4: intuition.library's main interface, as far as the machine serves it (its table of calls). */
 #ifndef INTERFACES_INTUITION_H
 #define INTERFACES_INTUITION_H
 
@@ -10,8 +10,9 @@ struct Screen;
 
 struct IntuitionIFace : Interface
 {
-    struct Screen *LockPubScreen(CONST_STRPTR name);
-    void UnlockPubScreen(CONST_STRPTR name, struct Screen *screen);
+    /* The methods the machine serves. */
+#define MIVORA_INTERFACE_CALLS "../../../hosted/machine/calls/intuition.def"
+#include <interfaces/methods.h>
 };
 
 #endif

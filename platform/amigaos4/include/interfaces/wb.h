@@ -1,5 +1,5 @@
 /* SPDX-License-Identifier: MIT */
-/* AmigaOS 4: workbench.library's main interface, as far as it is served here. */
+/* AmigaOS 4: workbench.library's main interface, as far as the machine serves it (its table of calls). */
 #ifndef INTERFACES_WB_H
 #define INTERFACES_WB_H
 
@@ -12,13 +12,16 @@ struct Hook;
 
 struct WorkbenchIFace : Interface
 {
-    BOOL WorkbenchControlA(CONST_STRPTR name, const struct TagItem *tags);
+    /* The methods the machine serves. */
+#define MIVORA_INTERFACE_CALLS "../../../hosted/machine/calls/workbench.def"
+#include <interfaces/methods.h>
+
+    /* The variadic forms, whose tags the caller leaves on its stack. */
     template <typename... Tags> BOOL WorkbenchControl(CONST_STRPTR name, Tags... tags)
     {
         linearvarargs::TagList<sizeof...(Tags)> list(tags...);
         return WorkbenchControlA(name, list.items);
     }
-    BOOL ChangeWorkbenchSelectionA(CONST_STRPTR name, struct Hook *hook, const struct TagItem *tags);
     template <typename... Tags>
     BOOL ChangeWorkbenchSelection(CONST_STRPTR name, struct Hook *hook, Tags... tags)
     {

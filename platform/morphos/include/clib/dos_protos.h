@@ -20,13 +20,9 @@ extern "C"
 {
 #endif
 
-    LONG IoErr(VOID);
-    APTR AllocDosObject(ULONG type, CONST struct TagItem *tags);
-    VOID FreeDosObject(ULONG type, APTR ptr);
-    struct RDArgs *ReadArgs(CONST_STRPTR arg_template, LONG *array, struct RDArgs *args);
-    VOID FreeArgs(struct RDArgs *args);
-    STRPTR PathPart(CONST_STRPTR path);
-    LONG VPrintf(CONST_STRPTR format, CONST APTR argarray);
+#define MIVORA_LIBRARY_CALLS "../../../hosted/machine/calls/dos.def"
+#include <clib/functions.h>
+    /* The link library's, which packs its arguments for VPrintf. */
     LONG Printf(CONST_STRPTR format, ...);
 
 #ifdef __cplusplus

@@ -21,17 +21,8 @@ extern "C"
 {
 #endif
 
-    struct Library *OpenLibrary(CONST_STRPTR libName, ULONG version);
-    VOID CloseLibrary(struct Library *library);
-    struct MsgPort *CreateMsgPort(VOID);
-    VOID DeleteMsgPort(struct MsgPort *port);
-    APTR CreateIORequest(CONST struct MsgPort *port, ULONG size);
-    VOID DeleteIORequest(APTR iorequest);
-    APTR AllocMem(ULONG byteSize, ULONG requirements);
-    VOID FreeMem(APTR memoryBlock, ULONG byteSize);
-    BYTE OpenDevice(CONST_STRPTR devName, ULONG unit, struct IORequest *ioRequest, ULONG flags);
-    VOID CloseDevice(struct IORequest *ioRequest);
-    BYTE DoIO(struct IORequest *ioRequest);
+#define MIVORA_LIBRARY_CALLS "../../../hosted/machine/calls/exec.def"
+#include <clib/functions.h>
 
 #ifdef __cplusplus
 }

@@ -18,8 +18,8 @@ extern "C"
 {
 #endif
 
-    struct Screen *LockPubScreen(CONST_STRPTR name);
-    VOID UnlockPubScreen(CONST_STRPTR name, struct Screen *screen);
+#define MIVORA_LIBRARY_CALLS "../../../hosted/machine/calls/intuition.def"
+#include <clib/functions.h>
 
 #ifdef __cplusplus
 }

@@ -10,15 +10,7 @@ struct IntuitionBase;
 struct Screen;
 
 struct Screen *LVO_LockPubScreen(struct IntuitionBase *base, CONST_STRPTR name);
-void LVO_UnlockPubScreen(struct IntuitionBase *base, CONST_STRPTR name, struct Screen *screen);
-
-inline struct Screen *LockPubScreen(CONST_STRPTR name)
-{
-    return LVO_LockPubScreen(IntuitionBase, name);
-}
-inline VOID UnlockPubScreen(CONST_STRPTR name, struct Screen *screen)
-{
-    LVO_UnlockPubScreen(IntuitionBase, name, screen);
-}
+#define MIVORA_LIBRARY_CALLS "../../../hosted/machine/calls/intuition.def"
+#include <ppcinline/vectors.h>
 
 #endif
