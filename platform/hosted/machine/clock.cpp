@@ -3,6 +3,8 @@
 
 #include "service.h"
 
+#include <stdint.h>
+
 namespace hosted
 {
 
@@ -21,7 +23,7 @@ class Clock : public Service
     }
     void shutdown() override {}
 
-    unsigned ticks = 0;
+    uint64_t ticks = 0; /* wide enough that no wait turns the time back */
 } machineClock;
 
 const RoomRegistration registration(Rank::Clock, machineClock);
@@ -31,8 +33,13 @@ const RoomRegistration registration(Rank::Clock, machineClock);
 MachineTime tick()
 {
     ++machineClock.ticks;
-    return {machineClock.ticks / ticksPerSecond,
-            (machineClock.ticks % ticksPerSecond) * (1000000 / ticksPerSecond)};
+    return {(ULONG)(machineClock.ticks / ticksPerSecond),
+            (ULONG)(machineClock.ticks % ticksPerSecond) * (1000000 / ticksPerSecond)};
+}
+
+void passTicks(ULONG ticks)
+{
+    machineClock.ticks += ticks;
 }
 
 } // namespace hosted

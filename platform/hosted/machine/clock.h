@@ -1,7 +1,7 @@
 /* SPDX-License-Identifier: MIT */
 /* The machine's time, which this room owns: it starts at 0 at each boot, and moves on by one tick (a
  * fiftieth of a second, as the platform's vertical blank does) each time something takes time on the
- * machine: an event entering the input stream. */
+ * machine: an event entering the input stream, or a task that waits (dos's Delay). */
 #ifndef MIVORA_HOSTED_CLOCK_H
 #define MIVORA_HOSTED_CLOCK_H
 
@@ -18,6 +18,9 @@ struct MachineTime
 
 /* Moves the time on by one tick; the time it is then. */
 MachineTime tick();
+/* Moves the time on by `ticks` at once, as a task that waits that long sees it: the machine does not
+ * wait on the host for it. */
+void passTicks(ULONG ticks);
 
 } // namespace hosted
 

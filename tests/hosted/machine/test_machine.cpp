@@ -4,6 +4,7 @@
 #include "harness.h"
 
 #include "libraries/exec.h"
+#include "machine/clock.h"
 
 #include <string.h>
 
@@ -29,6 +30,27 @@ int misusingProgram(int, char **)
     hosted::Call right(hosted::Entry::FreeMem, {"mem#1", "16"});
     hosted::freeMem(block, 16);
     return 0;
+}
+
+class Clock : public mt::BootedMachine
+{
+};
+
+/* The time starts at 0 at each boot and moves on in fiftieths of a second, by one tick or by many at
+ * once; no wait, however long, turns it back. */
+TEST_F(Clock, MovesOnByTicksAndNeverBack)
+{
+    hosted::MachineTime now = hosted::tick();
+    EXPECT_EQ(0u, now.seconds);
+    EXPECT_EQ(20000u, now.microseconds);
+    hosted::passTicks(48);
+    now = hosted::tick();
+    EXPECT_EQ(1u, now.seconds);
+    EXPECT_EQ(0u, now.microseconds);
+    hosted::passTicks(0xFFFFFFFFu);
+    now = hosted::tick();
+    EXPECT_EQ(1u + 0xFFFFFFFFu / 50, now.seconds);
+    EXPECT_EQ(0xFFFFFFFFu % 50 * 20000 + 20000, now.microseconds);
 }
 
 TEST(Machine, ReportsLeaksAndMisuseOnStandardError)
