@@ -93,6 +93,7 @@ extern "C" int mivora_forwarding_program(int, char **)
     gaveNumber("Printf", IDOS->Printf("%s\n", "abc"));
     LONG arguments[1] = {12345};
     gaveNumber("VPrintf", IDOS->VPrintf("%ld\n", arguments));
+    IDOS->Delay(50);
     struct IntuitionIFace *intuition = (struct IntuitionIFace *)interface;
     struct Screen *screen = intuition->LockPubScreen(NULL);
     gaveAddress("LockPubScreen", screen);
@@ -147,6 +148,7 @@ extern "C" int mivora_forwarding_program(int, char **)
     gaveNumber("VPrintf", Printf("%s\n", "abc"));
     LONG arguments[1] = {12345};
     gaveNumber("VPrintf", VPrintf("%ld\n", arguments));
+    Delay(50);
     struct IntuitionBase *savedBase = IntuitionBase;
     IntuitionBase = (struct IntuitionBase *)library;
     struct Screen *screen = LockPubScreen(NULL);

@@ -52,7 +52,7 @@ TEST(Bindings, EachGivesBackWhatTheMachineReturnedForTheArgumentsGiven)
                              "OpenDevice(\"input.device\", 0, ioreq#1, 0) -> 0\n",
                              "ReadArgs(\"X/N/A\", array, rdargs#1) -> NULL, IoErr 116\n",
                              "PathPart(\"Work:Docs/Letter\") -> +9\n", "LockPubScreen(NULL) -> screen#1\n",
-                             "UnlockPubScreen(NULL, screen#1)\n"})
+                             "UnlockPubScreen(NULL, screen#1)\n", "Delay(50)\n"})
         EXPECT_NE(std::string::npos, trace.find(line)) << line;
     EXPECT_NE(std::string::npos, trace.find("(\"%ld\\n\", args) -> 6\n")) << "VPrintf";
     EXPECT_EQ("abc\n12345\nline\n42\n", r.console);

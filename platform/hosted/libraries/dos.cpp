@@ -4,6 +4,7 @@
 #include "machine/service.h"
 
 #include "console.h"
+#include "machine/clock.h"
 #include "machine/ledger.h"
 #include "machine/memory.h"
 #include "raw_do_fmt.h"
@@ -159,6 +160,16 @@ LONG vprintf(CONST_STRPTR format, const void *arguments, Call &call)
 LONG givenSwitchValue()
 {
     return dos.givenSwitch;
+}
+
+void delay(ULONG ticks)
+{
+    passTicks(ticks);
+}
+
+void delay(LONG ticks)
+{
+    passTicks(ticks > 0 ? (ULONG)ticks : 0);
 }
 
 LONG ioErr()

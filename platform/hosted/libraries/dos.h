@@ -36,6 +36,11 @@ LONG strToLong(CONST_STRPTR text, LONG *value);
 /* VPrintf(format, arguments): RawDoFmt's text on the console; its length, or -1 when the output failed. */
 LONG vprintf(CONST_STRPTR format, const void *arguments, Call &call);
 LONG ioErr();
+/* Delay(ticks): the process waits that many fiftieths of a second, which the machine's time passes at
+ * once (the host is not kept waiting). MorphOS's Delay takes a LONG: a wait below zero passes no time
+ * here. */
+void delay(ULONG ticks);
+void delay(LONG ticks);
 /* What ReadArgs stores in the slot of a switch that is given: the platform's DOSTRUE (a test seam may
  * choose another). */
 LONG givenSwitchValue();

@@ -3,6 +3,7 @@
 #include "harness.h"
 
 #include "libraries/dos.h"
+#include "machine/clock.h"
 #include "libraries/raw_do_fmt.h"
 #include <type_traits>
 
@@ -141,6 +142,17 @@ TEST_F(Dos, StrToLongUsesWhatItCan)
             EXPECT_EQ(c.value, value);
         }
     }
+}
+
+/* Delay's wait is the machine's time passing: 49 ticks and the next make a second. A wait below zero
+ * (MorphOS's Delay takes a LONG) passes none. */
+TEST_F(Dos, DelayPassesTheMachinesTimeByItsTicks)
+{
+    hosted::delay((LONG)-5);
+    hosted::delay((ULONG)49);
+    const hosted::MachineTime now = hosted::tick();
+    EXPECT_EQ(1u, now.seconds);
+    EXPECT_EQ(0u, now.microseconds);
 }
 
 } // namespace
