@@ -4,8 +4,9 @@
  * platform's loader and newlib run it. It lives on the 32-bit big-endian PowerPC machine, whose code the
  * program's is: the program is placed in the loader's memory and relocated, and given an ExecBase whose
  * main interface, like every interface the program obtains, is a record of the SDK's layout
- * (sdk_layout.def) whose method slots lead to the same bindings the built-in program calls. A slot the
- * machine does not serve holds a stop, which ends the run with one line and return code 20.
+ * (sdk_layout.def) whose method slots (the table of calls, machine/calls.def) lead to the same bindings
+ * the built-in program calls. A slot the machine does not serve holds a stop, which ends the run with one
+ * line and return code 20.
  *
  *   loader EXECUTABLE WORDS...   (the environment as for the built-in program) */
 #include <proto/dos.h>

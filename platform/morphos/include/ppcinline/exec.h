@@ -11,7 +11,6 @@ struct Library;
 struct MsgPort;
 struct IORequest;
 
-struct Library *LVO_OpenLibrary(struct ExecBase *base, CONST_STRPTR libName, ULONG version);
 #define MIVORA_LIBRARY_CALLS "../../../hosted/machine/calls/exec.def"
 #include <ppcinline/vectors.h>
 

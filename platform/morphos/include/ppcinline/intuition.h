@@ -9,7 +9,6 @@
 struct IntuitionBase;
 struct Screen;
 
-struct Screen *LVO_LockPubScreen(struct IntuitionBase *base, CONST_STRPTR name);
 #define MIVORA_LIBRARY_CALLS "../../../hosted/machine/calls/intuition.def"
 #include <ppcinline/vectors.h>
 
