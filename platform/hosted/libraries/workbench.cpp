@@ -23,13 +23,13 @@ namespace
 {
 
 /* An icon, small, as there may be a hundred thousand: its path is the description's (which the machine
- * keeps while it runs), the names a hook is shown Workbench's own copies, in one block of machine
- * memory. */
+ * keeps while it runs), the names a hook is shown Workbench's own copy, in one block of machine memory:
+ * its full name, whose end is its own name. */
 struct Icon
 {
     uint32_t window;   /* 0: the root window */
     uint32_t fullName; /* offsets into the block of names */
-    uint32_t baseName;
+    uint32_t baseName; /* within the full name */
     UWORD type;
     bool selected;
 };
@@ -177,10 +177,10 @@ bool Workbench::boot(const Description &description, const Channels &, std::stri
         }
         ++held[(size_t)window];
         const size_t base = baseNameStart(full, length);
-        icons.push_back({(uint32_t)window, (uint32_t)namesLength, (uint32_t)(namesLength + length + 1),
+        icons.push_back({(uint32_t)window, (uint32_t)namesLength, (uint32_t)(namesLength + base),
                          (UWORD)(!drawer && full[length - 1] == ':' ? WBDISK : WBPROJECT),
                          paths->selected(i)});
-        namesLength += 2 * (length + 1) - base;
+        namesLength += length + 1;
     }
     records = (unsigned char *)allocateMemory(held.size() * windowRecordSize, true);
     names = namesLength ? (char *)allocateMemory(namesLength, true) : nullptr;
@@ -191,8 +191,6 @@ bool Workbench::boot(const Description &description, const Channels &, std::stri
         const char *full = paths->path(i);
         const size_t length = paths->pathLength(i);
         memcpy(names + icons[i].fullName, full, length + 1);
-        memcpy(names + icons[i].baseName, full + baseNameStart(full, length),
-               length + 1 - baseNameStart(full, length));
     }
     /* Each window's icons, in description order, one after the other. */
     windows.resize(held.size());

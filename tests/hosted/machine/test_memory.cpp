@@ -193,11 +193,12 @@ TEST(Memory, TheSelectedIconListFailsWholeWhenItDoesNotFit)
 
 TEST(Memory, ADescriptionLargerThanTheMachineEndsTheRunBeforeMain)
 {
-    /* Each icon's names are Workbench's, in machine memory: a million long names do not fit. */
+    /* Each icon's name and each drawer's window are Workbench's, in machine memory: half a million long
+     * names, each in a drawer of its own, do not fit, though their description does. */
     std::string machine;
     const std::string name(100, 'n');
-    for (int i = 0; i < 400000; ++i)
-        machine += "icon=Work:D/" + name + std::to_string(i) + " ";
+    for (int i = 0; i < 500000; ++i)
+        machine += "icon=Work:D" + std::to_string(i) + "/" + name + " ";
     const mt::Result r = mt::run(machine, {"CLICK"});
     EXPECT_EQ(20, r.rc);
     EXPECT_EQ("Mivora: MIVORA_MACHINE: the description does not fit the machine's memory (64 MiB)\n",
