@@ -132,7 +132,7 @@ ULONG valueOf(const Registers &r, Register which)
 template <typename T> T argument(ULONG value)
 {
     if constexpr (std::is_pointer_v<T>)
-        return (T)(uintptr_t)value;
+        return pointer<T>(value);
     else
         return (T)value;
 }

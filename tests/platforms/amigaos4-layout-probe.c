@@ -27,11 +27,7 @@
 #include "../../platform/amigaos4/sdk_layout.def"
 
 /* The slots of the table of calls' methods. */
-#define PROBE_FIRST(first, ...) first
-#define PROBE_REST(first, ...) __VA_ARGS__
-#define PROBE_JOIN(a, b) PROBE_JOIN_(a, b)
-#define PROBE_JOIN_(a, b) a##b
-#define PROBE_APPLY(macro, arguments) macro arguments
+#include "../../platform/hosted/machine/calls/columns.h"
 #define PROBE_METHOD(interface, method, offset) SLOT(interface, method, offset)
 #define PROBE_LOADER PROBE_METHOD
 #define PROBE_LINEAR(interface, method, offset, tail, tailOffset, tailRegister)                             \
@@ -41,5 +37,5 @@
 #define PROBE_C_PRINTF(...)
 #define PROBE_none(...)
 #define CALL(library, name, can_fail, returns, parameters, arguments, shown, served, result, amigaos4, morphos) \
-    PROBE_APPLY(PROBE_JOIN(PROBE_, PROBE_FIRST amigaos4), (PROBE_REST amigaos4))
+    MIVORA_APPLY(MIVORA_JOIN(PROBE_, MIVORA_FIRST amigaos4), (MIVORA_REST amigaos4))
 #include "../../platform/hosted/machine/calls.def"

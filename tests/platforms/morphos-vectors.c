@@ -2,11 +2,7 @@
 /* The MorphOS library vectors of the table of calls, one a line, for check-morphos-vectors.sh:
  *   @vector LIBRARY FUNCTION OFFSET REGISTER, REGISTER...@
  * (cpp -P -DCALLS='"platform/hosted/machine/calls.def"') */
-#define FIRST(first, ...) first
-#define REST(first, ...) __VA_ARGS__
-#define JOIN(a, b) JOIN_(a, b)
-#define JOIN_(a, b) a##b
-#define APPLY(macro, arguments) macro arguments
+#include "../../platform/hosted/machine/calls/columns.h"
 #define LIST_VECTOR(library, name, offset, ...) @vector library name offset __VA_ARGS__ @
 #define LIST_BYTE_VECTOR LIST_VECTOR
 #define LIST_VECTOR_DECLARED(library, name, declared, offset, ...) LIST_VECTOR(library, name, offset, __VA_ARGS__)
@@ -14,5 +10,5 @@
 #define LIST_C_PRINTF(...)
 #define LIST_none(...)
 #define CALL(library, name, can_fail, returns, parameters, arguments, shown, served, result, amigaos4, morphos) \
-    APPLY(JOIN(LIST_, FIRST morphos), (library, name, REST morphos))
+    MIVORA_APPLY(MIVORA_JOIN(LIST_, MIVORA_FIRST morphos), (library, name, MIVORA_REST morphos))
 #include CALLS
