@@ -2,10 +2,13 @@
 #include "harness.h"
 
 #include "machine/records.h"
+#include "outputs/whole_outputs.h"
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +48,13 @@ Result runWith(hosted::ProgramMain program, const std::string &machine, const st
     options.channels.namesOut = &result.addresses;
     options.seams = seams;
     result.rc = hosted::start(hosted::buildStartup, program, options);
+    outputs::RunOutputs outputs;
+    outputs.trace = traced ? &result.trace : nullptr;
+    outputs.events = &result.events;
+    outputs.error = &result.error;
+    const std::string problem = outputs::problemWith(outputs);
+    if (!problem.empty())
+        ADD_FAILURE() << "the run's outputs are not whole: " << problem;
     return result;
 }
 
@@ -64,7 +74,7 @@ Result runProgram(hosted::ProgramMain program, const std::string &machine, bool 
 
 void BootedMachine::SetUp()
 {
-    hosted::Channels channels;
+    channels = hosted::Channels();
     channels.console.text = &console;
     channels.error.text = &error;
     channels.consoleInput = &input;
@@ -116,6 +126,16 @@ Started startProcess(const std::vector<std::string> &words, const std::vector<st
     env.insert(env.end(), environment.begin(), environment.end());
 
     Started started;
+    for (const std::string &variable : environment)
+        for (auto [name, path] : {std::pair{"MIVORA_TRACE=", &started.tracePath},
+                                  std::pair{"MIVORA_EVENTS=", &started.eventsPath}})
+            if (variable.rfind(name, 0) == 0)
+            {
+                *path = variable.substr(strlen(name));
+                if (!path->empty() && (*path)[0] != '/' && *path != "-" && !options.directory.empty())
+                    *path = options.directory + "/" + *path;
+            }
+    started.checkOutputs = !options.outputsNotItsOwn;
     started.outPath = temporaryFile();
     started.errPath = temporaryFile();
     started.ownInput = options.inputPath.empty();
@@ -148,6 +168,56 @@ Started startProcess(const std::vector<std::string> &words, const std::vector<st
     return started;
 }
 
+namespace
+{
+
+/* The trace or journal a run wrote: standard error for "-", a file of its own (not a device, a FIFO or
+ * the console's), or nothing to check. */
+bool outputOf(const std::string &path, const Started &started, const Process &process, std::string &text,
+              const std::string *&where)
+{
+    if (path.empty())
+        return true;
+    if (path == "-")
+    {
+        where = &process.err;
+        return true;
+    }
+    struct stat status, console;
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    if (stat(started.outPath.c_str(), &console) == 0 && console.st_ino == status.st_ino &&
+        console.st_dev == status.st_dev)
+        return false;
+    text = readFile(path);
+    where = &text;
+    return true;
+}
+
+void checkOutputs(const Started &started, const Process &process)
+{
+    std::string trace, events;
+    outputs::RunOutputs run;
+    run.error = &process.err;
+    if (!outputOf(started.tracePath, started, process, trace, run.trace) ||
+        !outputOf(started.eventsPath, started, process, events, run.events))
+        return;
+    if (!started.eventsPath.empty() && started.eventsPath == started.tracePath)
+        run.events = run.trace;
+    if (!run.trace && !run.events)
+        return;
+    if (process.rc == -1)
+    {
+        ADD_FAILURE() << "the run did not end by itself: its outputs cannot be whole";
+        return;
+    }
+    const std::string problem = outputs::problemWith(run);
+    if (!problem.empty())
+        ADD_FAILURE() << "the run's outputs are not whole: " << problem;
+}
+
+} // namespace
+
 Process finishProcess(const Started &started)
 {
     Process process;
@@ -156,6 +226,8 @@ Process finishProcess(const Started &started)
     process.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     process.out = readFile(started.outPath);
     process.err = readFile(started.errPath);
+    if (started.checkOutputs)
+        checkOutputs(started, process);
     unlink(started.outPath.c_str());
     unlink(started.errPath.c_str());
     if (started.ownInput)

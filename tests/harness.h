@@ -72,7 +72,8 @@ struct Result
  * a leak fails the tests about what is released, not every test that looks at standard error. */
 std::string besidesLeaks(const std::string &text, const std::vector<std::string> &kept = {});
 
-/* `seams`: the test seams the machine boots with. */
+/* Every run below fails the test it is part of when its trace or journal is not whole
+ * (outputs/whole_outputs.h). `seams`: the test seams the machine boots with. */
 Result run(const std::string &machine, const std::vector<std::string> &words,
            const hosted::TestSeams &seams = {}, const std::string &input = "");
 /* The same, with another program in place of the tool's main; without a trace when `traced` is false
@@ -94,6 +95,9 @@ struct ProcessOptions
     std::vector<int> closed;           /* standard descriptors the program starts without */
     std::string directory;             /* where it runs, if not here */
     std::function<void()> inChild;     /* run in the child just before the program starts */
+    /* Its trace or journal file is shared with other runs, or the test ends the run itself: the test
+     * checks their lines, not the harness. */
+    bool outputsNotItsOwn = false;
 };
 Process runProcess(const std::vector<std::string> &words, const std::vector<std::string> &environment,
                    const ProcessOptions &options = {});
@@ -104,6 +108,9 @@ struct Started
     pid_t pid = -1;
     std::string outPath, errPath, inPath;
     bool ownInput = true;
+    /* MIVORA_TRACE and MIVORA_EVENTS as the run was given them, for the check of its outputs. */
+    std::string tracePath, eventsPath;
+    bool checkOutputs = true;
 };
 Started startProcess(const std::vector<std::string> &words, const std::vector<std::string> &environment,
                      const ProcessOptions &options = {});
@@ -122,6 +129,7 @@ class BootedMachine : public ::testing::Test
     void SetUp() override;
     void TearDown() override;
     std::string console, error, input;
+    hosted::Channels channels; /* the machine writes to these until it shuts down */
 };
 
 /* Compares call sequences and names the first place they differ. */

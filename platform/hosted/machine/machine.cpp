@@ -35,7 +35,6 @@ std::vector<Registered> &registry()
 struct Machine
 {
     Description description;
-    Channels channels;
     std::vector<Service *> services = rooms();
     size_t booted = 0;
 };
@@ -84,10 +83,9 @@ bool boot(Description description, const Channels &channels, std::string &error)
     forgetDevices();
     current = std::make_unique<Machine>();
     current->description = std::move(description);
-    current->channels = channels;
     for (Service *service : current->services)
     {
-        if (!service->boot(current->description, current->channels, error))
+        if (!service->boot(current->description, channels, error))
         {
             if (error.empty())
                 error = "MIVORA_MACHINE: the description does not fit the machine's memory (" +
@@ -99,9 +97,9 @@ bool boot(Description description, const Channels &channels, std::string &error)
         }
         ++current->booted;
     }
-    attachTrace(current->channels.trace);
-    attachJournal(current->channels.events);
-    attachReport(current->channels);
+    attachTrace(channels.trace);
+    attachJournal(channels.events);
+    attachReport(channels);
     setFaults(current->description.faults);
     return true;
 }

@@ -14,7 +14,9 @@ namespace hosted
 {
 
 /* Boots a machine of this description; false, with one line in `error`, when it cannot be had (its
- * memory, or a display that cannot be opened). */
+ * memory, or a display that cannot be opened). The machine writes to the caller's own `channels`, not
+ * to a copy: they must outlive it (until shutdown), and whatever they gathered is what the caller
+ * flushes and releases. */
 bool boot(Description description, const Channels &channels, std::string &error);
 /* Writes the machine's end state, every leak, and every output of its that failed; returns the number
  * of leaks. */

@@ -145,12 +145,14 @@ bool Sink::write(const char *data, size_t length) const
     flushOthers(this);
     if (!gathers)
         return writeLines(data, length);
-    if (gathered.empty())
-        gatheringSinks.push_back(this);
     if (gathered.size() + length > wholeWrite)
         flush();
     if (length >= wholeWrite)
         return writeLines(data, length);
+    /* Listed whenever it holds lines, the first after a flush too: the end of the run sends on only
+     * what is listed. */
+    if (gathered.empty())
+        gatheringSinks.push_back(this);
     gathered.append(data, length);
     return !error;
 }

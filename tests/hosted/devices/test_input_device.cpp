@@ -68,7 +68,7 @@ class InputDevice : public ::testing::Test
   protected:
     void SetUp() override
     {
-        hosted::Channels channels;
+        channels = hosted::Channels();
         channels.events.text = &journal;
         channels.error.text = &error;
         std::string problem;
@@ -98,6 +98,7 @@ class InputDevice : public ::testing::Test
 
     hosted::Call call{hosted::Entry::AllocMem, {}};
     std::string journal, error;
+    hosted::Channels channels; /* the machine writes to these until it shuts down */
     struct MsgPort *port = nullptr;
     struct IOStdReq *request = nullptr;
     struct InputEvent *events = nullptr;

@@ -33,7 +33,7 @@ class Workbench : public ::testing::Test
         hosted::Description d;
         std::string problem;
         ASSERT_TRUE(hosted::parseDescription(machine, d, problem)) << problem;
-        hosted::Channels channels;
+        channels = hosted::Channels();
         channels.trace.text = &trace;
         channels.error.text = &error;
         ASSERT_TRUE(hosted::boot(d, channels, problem)) << problem;
@@ -53,6 +53,7 @@ class Workbench : public ::testing::Test
     }
     struct Hook hook = {};
     std::string trace, error;
+    hosted::Channels channels; /* the machine writes to these until it shuts down */
 };
 
 TEST_F(Workbench, AppliesThePlatformsAnswers)

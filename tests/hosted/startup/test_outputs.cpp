@@ -5,6 +5,7 @@
  * code 20. */
 #include "harness.h"
 
+#include "outputs/whole_outputs.h"
 #include "startup/startup.h"
 
 #include <errno.h>
@@ -268,6 +269,7 @@ void runTogether(int count, const std::vector<std::string> &environment,
     int gate[2];
     ASSERT_EQ(0, pipe(gate));
     mt::ProcessOptions gated = options;
+    gated.outputsNotItsOwn = true; /* one file for every run: the test reads its lines */
     gated.inChild = [&gate, &options]
     {
         close(gate[1]);
@@ -367,6 +369,65 @@ TEST(Outputs, RunsSharingAPipeLeaveEveryLineWhole)
     EXPECT_EQ("", firstTorn(lines, whole));
     EXPECT_GT(lines.size(), (size_t)runs * 30) << "every run's trace";
     unlink(collected.c_str());
+}
+
+/* Traces of many gathered writes: each ends with the end state and the shutdown, and the journal holds
+ * every event, whether the outputs go to a file, to standard error or to a pipe. */
+TEST(Outputs, ATraceOfManyWritesEndsWhole)
+{
+    std::string machine = "MIVORA_MACHINE=";
+    for (int i = 0; i < 1000; ++i)
+        machine += " selected=Work:D" + std::to_string(i) + "/A";
+    const std::vector<std::string> words = {"UNSELECT", "CLICK"};
+    auto checked = [](const std::string &trace, const std::string &events, const std::string &error)
+    {
+        EXPECT_GT(trace.size(), (size_t)5 * 4096) << "the trace is many writes long";
+        outputs::RunOutputs run;
+        run.trace = &trace;
+        run.events = &events;
+        run.error = &error;
+        EXPECT_EQ("", outputs::problemWith(run));
+        EXPECT_NE(std::string::npos, trace.find("\n# shutdown: 0 leaks, 0 misuses\n"));
+    };
+
+    const std::string trace = mt::temporaryFile(), events = mt::temporaryFile();
+    const mt::Process toFiles =
+        mt::runProcess(words, {machine, "MIVORA_TRACE=" + trace, "MIVORA_EVENTS=" + events});
+    EXPECT_EQ(0, toFiles.rc);
+    checked(mt::readFile(trace), mt::readFile(events), toFiles.err);
+
+    const mt::Process toError = mt::runProcess(words, {machine, "MIVORA_TRACE=-", "MIVORA_EVENTS=-"});
+    EXPECT_EQ(0, toError.rc);
+    checked(toError.err, toError.err, toError.err);
+
+    /* A pipe that a reader of its own empties into a file. */
+    int ends[2];
+    ASSERT_EQ(0, pipe(ends));
+    const std::string collected = mt::temporaryFile();
+    const pid_t reader = fork();
+    if (reader == 0)
+    {
+        close(ends[1]);
+        const int out = open(collected.c_str(), O_WRONLY | O_TRUNC);
+        char buffer[4096];
+        for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) > 0;)
+            if (write(out, buffer, (size_t)got) != got)
+                _exit(1);
+        _exit(0);
+    }
+    close(ends[0]);
+    mt::ProcessOptions intoPipe;
+    intoPipe.inChild = [&ends] { dup2(ends[1], 1); };
+    const mt::Process toPipe =
+        mt::runProcess(words, {machine, "MIVORA_TRACE=/dev/stdout", "MIVORA_EVENTS=/dev/stdout"}, intoPipe);
+    close(ends[1]);
+    int status = 0;
+    waitpid(reader, &status, 0);
+    EXPECT_EQ(0, toPipe.rc);
+    const std::string piped = mt::readFile(collected);
+    checked(piped, piped, toPipe.err);
+    for (const std::string &path : {trace, events, collected})
+        unlink(path.c_str());
 }
 
 TEST(Outputs, ADashMeansStandardErrorForTheJournalToo)
