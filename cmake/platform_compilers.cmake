@@ -212,7 +212,8 @@ set(MIVORA_MORPHOS_EXECUTABLE "" CACHE FILEPATH "A MorphOS executable for the lo
 function(mivora_executable_tests build executable)
   add_test(NAME ${build}_executable
            COMMAND ${PROJECT_SOURCE_DIR}/tests/executables/compare.sh ${build} ${executable}
-                   "${CMAKE_CROSSCOMPILING_EMULATOR}" $<TARGET_FILE:mivora_${build}_loader> $<TARGET_FILE:mivora_${build}>)
+                   "${CMAKE_CROSSCOMPILING_EMULATOR}" $<TARGET_FILE:mivora_${build}_loader> $<TARGET_FILE:mivora_${build}>
+                   $<TARGET_FILE:mivora_check_outputs>)
   set_tests_properties(${build}_executable PROPERTIES TIMEOUT 600)
   find_package(Python3 COMPONENTS Interpreter QUIET)
   if(Python3_Interpreter_FOUND)

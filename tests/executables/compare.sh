@@ -21,10 +21,14 @@
 #                    handles, so its start-up opens neither and its main runs: Initialize prints its
 #                    lines and the run returns 0.
 #
-#   compare.sh BUILD EXECUTABLE EMULATOR LOADER PROGRAM
+# Every run's trace and journal must be whole (CHECKER, mivora_check_outputs). Before the table, the
+# comparison is held to runs made to differ on purpose, one channel at a time: each must be told apart.
+#
+#   compare.sh BUILD EXECUTABLE EMULATOR LOADER PROGRAM CHECKER
 set -uo pipefail
-build=$1 executable=$2 emulator=$3 loader=$4 program=$5
+build=$1 executable=$2 emulator=$3 loader=$4 program=$5 checker=$6
 here=$(cd "$(dirname "$0")" && pwd)
+builds_known=" amigaos4 morphos "
 IFS=';' read -r -a emulate <<<"$emulator"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -70,6 +74,8 @@ run() {
     local name=$1 description=$2 input=$3
     shift 3
     printf '%s' "$input${input:+$'\n'}" >"$work/$name.in"
+    # The journal is appended to: each run's its own.
+    rm -f "$work/$name.trace" "$work/$name.events"
     MIVORA_MACHINE=$description MIVORA_TRACE="$work/$name.trace" MIVORA_EVENTS="$work/$name.events" \
         timeout 60 "${emulate[@]}" "$@" <"$work/$name.in" >"$work/$name.out" 2>"$work/$name.err"
     echo $? >"$work/$name.rc"
@@ -90,11 +96,26 @@ section() { # FILE before|main|after|end
         { p = part == "" ? "before" : part; if (p == want) print }'
 }
 
-passed=0 failed=0
+passed=0 failed=0 quiet=""
 fail() {
+    failed=$((failed + 1))
+    [ -n "$quiet" ] && return
     echo "FAILED: $build $1: $2"
     [ -n "${3:-}" ] && head -40 <<<"$3" | sed 's/^/    /'
-    failed=$((failed + 1))
+}
+
+# Both runs' outputs whole, each as the run left them.
+check_whole() { # CASE
+    local which
+    local which problem
+    for which in twin file; do
+        if ! problem=$("${emulate[@]}" "$checker" --trace "$work/$which.trace" --events "$work/$which.events" \
+            --error "$work/$which.err" 2>&1); then
+            fail "$1" "the ${which/twin/built-in program}'s outputs are not whole" "$problem"
+            return 1
+        fi
+    done
+    return 0
 }
 
 compare_outputs() { # CASE
@@ -136,6 +157,114 @@ check_file_startup() { # CASE DESCRIPTION
     return 0
 }
 
+# The two runs of a case, held to each other and to the difference the case names: 0 when they agree.
+judge() { # CASE DESCRIPTION DIFFERENCE
+    local name=$1 description=$2 difference=$3 missing expected
+    check_whole "$name" || return 1
+    case $build:$difference in
+    *: | *:start-up-opens)
+        if [ "$build:$difference" = amigaos4:start-up-opens ]; then
+            missing=$(sed -n 's/.*\(intuition\|workbench\)=none.*/\1/p' <<<"$description")
+            case $missing in
+            intuition) expected=$'Unable to open \'intuition.library\' V39\nUnable to acquire IIntuition Interface' ;;
+            workbench) expected=$'Unable to open \'workbench.library\' \nUnable to acquire IWorkbench Interface' ;;
+            esac
+            if [ "$(cat "$work/twin.rc")" != 20 ] || ! grep -q "the start-up cannot open $missing.library" "$work/twin.err"; then
+                fail "$name" "the built-in program's start-up did not end the run ($(cat "$work/twin.rc"))" "$(cat "$work/twin.err")"
+                return 1
+            elif [ "$(cat "$work/file.rc")" != 0 ] || [ -s "$work/file.err" ] || [ "$(cat "$work/file.out")" != "$expected" ]; then
+                fail "$name" "the file did not run main to its end ($(cat "$work/file.rc"))" "$(cat "$work/file.out" "$work/file.err")"
+                return 1
+            fi
+            check_file_startup "$name" "$description"
+            return
+        fi
+        compare_outputs "$name" && check_file_startup "$name" "$description"
+        ;;
+    morphos:printf-not-made)
+        if [ "$(cat "$work/twin.rc"):$(cat "$work/file.rc")" != 0:0 ] || [ -s "$work/twin.out" ] || [ ! -s "$work/file.out" ]; then
+            fail "$name" "fail=printf did not fail the built-in program's lines alone" "$(cat "$work/twin.out" "$work/file.out")"
+            return 1
+        fi
+        check_file_startup "$name" "$description"
+        ;;
+    *)
+        fail "$name" "no such difference: $difference"
+        return 1
+        ;;
+    esac
+}
+
+# One case of the table, or of the checks below: both runs, then their judgement.
+run_case() { # CASE DESCRIPTION INPUT WORDS
+    local arguments=()
+    eval "arguments=($4)"
+    run twin "$2" "$3" "$program" "${arguments[@]}"
+    run file "$2" "$3" "$loader" "$executable" "${arguments[@]}"
+}
+
+# The comparison tells apart two runs that differ in any one channel, and a difference that is not the
+# one named: a pair that agrees, then one of its files changed, each change on its own.
+damaged() { # CASE DESCRIPTION DIFFERENCE WHAT COMMAND... (the change, a command run in the runs' folder)
+    local name=$1 description=$2 difference=$3 what=$4 saved
+    shift 4
+    saved=$(mktemp -d)
+    cp "$work"/file.* "$saved"/
+    (cd "$work" && "$@")
+    quiet=1
+    if judge "$name" "$description" "$difference"; then
+        quiet=""
+        fail "$name" "the comparison did not tell apart $what"
+    else
+        quiet=""
+        failed=$((failed - 1))
+        passed=$((passed + 1))
+    fi
+    cp "$saved"/file.* "$work"/
+    rm -rf "$saved"
+}
+self_checks() {
+    local words='X=100 Y=50 CLICK' description='selected=Work:Docs/A'
+    run_case self "$description" "" "$words"
+    if ! judge "self" "$description" ""; then
+        fail self "the runs the comparison is held to do not agree"
+        return
+    fi
+    damaged self "$description" "" "a console line more" sh -c 'echo more >>file.out'
+    damaged self "$description" "" "a line of standard error more" sh -c 'echo "Mivora: more" >>file.err'
+    damaged self "$description" "" "an event's byte changed" sed -i '1s/bytes=\(.\)/bytes=f\1/' file.events
+    damaged self "$description" "" "a call of main's changed" sed -i 's/^DoIO(\(.*\)-> 0$/DoIO(\1-> -1/' file.trace
+    damaged self "$description" "" "the machine's end state changed" sed -i 's/^# pointer .*/# pointer 1,1/' file.trace
+    damaged self "$description" "" "another return code" sh -c 'echo 5 >file.rc'
+    damaged self "$description" "" "a trace cut inside its last line" truncate -s -3 file.trace
+    case $build in
+    morphos)
+        description='fail=printf fail=OpenLibrary'
+        run_case self "$description" "" CLICK
+        judge self-printf "$description" printf-not-made || fail self-printf "the named difference does not hold"
+        damaged self-printf "$description" printf-not-made "a file that printed nothing" truncate -s 0 file.out
+        damaged self-printf "$description" "" "printf-not-made where the case does not name it" true
+        ;;
+    amigaos4)
+        description='intuition=none'
+        run_case self "$description" "" "X=1 CLICK"
+        judge self-opens "$description" start-up-opens || fail self-opens "the named difference does not hold"
+        damaged self-opens "$description" start-up-opens "a file whose main did not run" truncate -s 0 file.out
+        ;;
+    esac
+}
+self_checks
+self_passed=$passed self_failed=$failed
+passed=0 failed=0
+
+# How many cases the table holds for this build, counted apart from the loop that runs them.
+listed=$(awk -F'|' -v build="$build" '
+    /^[[:space:]]*(#|$)/ { next }
+    { n = split($5, words, /[[:space:]]+/); mine = 1
+      for (i = 1; i <= n; i++) if (words[i] != "") { mine = 0; break }
+      for (i = 1; i <= n; i++) if (words[i] == build) mine = 1
+      count += mine }
+    END { print count + 0 }' "$here/cases.txt")
 while IFS='|' read -r name description input words builds difference; do
     name=$(trim "$name")
     [[ -z "$name" || "$name" == \#* ]] && continue
@@ -143,44 +272,25 @@ while IFS='|' read -r name description input words builds difference; do
     input=$(trim "$input")
     builds=$(trim "${builds:-}")
     difference=$(trim "${difference:-}")
+    unknown=""
+    for word in $builds; do
+        [[ "$builds_known" == *" $word "* ]] || unknown+=" $word"
+    done
+    if [ -n "$unknown" ]; then
+        fail "$name" "BUILDS names no build:$unknown (the builds are$builds_known)"
+        continue
+    fi
     [[ -n "$builds" && " $builds " != *" $build "* ]] && continue
-    arguments=()
-    eval "arguments=($words)"
-    run twin "$description" "$input" "$program" "${arguments[@]}"
-    run file "$description" "$input" "$loader" "$executable" "${arguments[@]}"
-    case $build:$difference in
-    *:)
-        compare_outputs "$name" && check_file_startup "$name" "$description" && passed=$((passed + 1))
-        ;;
-    amigaos4:start-up-opens)
-        missing=$(sed -n 's/.*\(intuition\|workbench\)=none.*/\1/p' <<<"$description")
-        case $missing in
-        intuition) expected=$'Unable to open \'intuition.library\' V39\nUnable to acquire IIntuition Interface' ;;
-        workbench) expected=$'Unable to open \'workbench.library\' \nUnable to acquire IWorkbench Interface' ;;
-        esac
-        if [ "$(cat "$work/twin.rc")" != 20 ] || ! grep -q "the start-up cannot open $missing.library" "$work/twin.err"; then
-            fail "$name" "the built-in program's start-up did not end the run ($(cat "$work/twin.rc"))" "$(cat "$work/twin.err")"
-        elif [ "$(cat "$work/file.rc")" != 0 ] || [ -s "$work/file.err" ] || [ "$(cat "$work/file.out")" != "$expected" ]; then
-            fail "$name" "the file did not run main to its end ($(cat "$work/file.rc"))" "$(cat "$work/file.out" "$work/file.err")"
-        else
-            check_file_startup "$name" "$description" && passed=$((passed + 1))
-        fi
-        ;;
-    morphos:printf-not-made)
-        if [ "$(cat "$work/twin.rc"):$(cat "$work/file.rc")" != 0:0 ] || [ -s "$work/twin.out" ] || [ ! -s "$work/file.out" ]; then
-            fail "$name" "fail=printf did not fail the built-in program's lines alone" "$(cat "$work/twin.out" "$work/file.out")"
-        else
-            check_file_startup "$name" "$description" && passed=$((passed + 1))
-        fi
-        ;;
-    *:start-up-opens)
-        compare_outputs "$name" && check_file_startup "$name" "$description" && passed=$((passed + 1))
-        ;;
-    *)
-        fail "$name" "no such difference: $difference"
-        ;;
-    esac
+    run_case "$name" "$description" "$input" "$words"
+    judge "$name" "$description" "$difference" && passed=$((passed + 1))
 done <"$here/cases.txt"
+if [ $((passed + failed)) -ne "$listed" ]; then
+    fail table "$((passed + failed)) cases judged of the $listed that cases.txt lists for $build"
+fi
+if [ "$self_failed" -ne 0 ]; then
+    failed=$((failed + self_failed))
+fi
 
-echo "$build-executable: $passed passed, $failed failed ($executable against the built-in program, in $(basename "$here")/cases.txt)"
+echo "$build-executable: comparison checks: $self_passed passed, $self_failed failed"
+echo "$build-executable: $passed passed, $failed failed ($listed cases of $(basename "$here")/cases.txt, $executable against the built-in program)"
 exit $((failed > 0))
