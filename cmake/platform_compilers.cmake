@@ -219,7 +219,8 @@ function(mivora_executable_tests build executable)
   if(Python3_Interpreter_FOUND)
     add_test(NAME ${build}_bad_executables
              COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/executables/bad_executables.py ${executable}
-                     "${CMAKE_CROSSCOMPILING_EMULATOR}" $<TARGET_FILE:mivora_${build}_loader>)
+                     "${CMAKE_CROSSCOMPILING_EMULATOR}" $<TARGET_FILE:mivora_${build}_loader>
+                     $<TARGET_FILE:mivora_check_outputs>)
   endif()
 endfunction()
 

@@ -55,6 +55,7 @@ case_ "? with an answer on its input" "?" 200,150 "down@200,150 up@200,150" "$te
 case_ "UNSELECT is accepted and does nothing" "UNSELECT CLICK" 200,150 "down@200,150 up@200,150"
 
 CHECKS_NAME=aros
+CHECKER=$build/mivora_check_outputs
 # shellcheck source=scripts/checks.sh
 . scripts/checks.sh
 
@@ -79,8 +80,16 @@ run_aros() {
         fi
     done
     [ -z "$left_out" ] || rm -f "${copy:?}/$left_out"
-    printf 'Version SYS:t/Mivora >SYS:t/version\nVersion SYS:t/Mivora FULL >SYS:t/versionfull\nSYS:t/Observer SYS:t/cases SYS:t/report\nEcho done >SYS:t/done\n' \
-        >"$copy/S/Startup-Sequence"
+    # The script writes the last line of each output file itself, once its program has ended: a file
+    # that does not end with it was cut.
+    {
+        printf 'Version SYS:t/Mivora >SYS:t/version\nVersion SYS:t/Mivora FULL >SYS:t/versionfull\n'
+        printf 'SYS:t/Observer SYS:t/cases SYS:t/report\n'
+        for i in version versionfull report "${@/#/out}"; do
+            printf 'Echo "%s" >>SYS:t/%s\n' "$(end_line "$i")" "$i"
+        done
+        printf 'Echo done >SYS:t/done\n'
+    } >"$copy/S/Startup-Sequence"
     (cd "$copy" && exec ./boot/linux/AROSBootstrap -m 128 </dev/null >"$out/bootstrap.log" 2>&1) &
     pid=$!
     aros_pids+=("$pid")
@@ -99,6 +108,29 @@ run_aros() {
     cp "$copy"/t/out* "$copy"/t/report "$copy"/t/version* "$out/" 2>/dev/null || true
     [ -e "$copy/t/done" ] || echo "AROS did not reach the end of its start-up within 60 seconds" >"$out/problem"
     rm -rf "$copy"
+    if [ ! -e "$out/problem" ]; then
+        for i in version versionfull report "${@/#/out}"; do
+            whole_output "$name" "$out/$i"
+        done
+    fi
+}
+# The line the script writes last into its output file NAME.
+end_line() { printf -- '-- end of %s' "$1"; }
+# whole_output BOOT FILE: the file ends with its script's last line (after a prompt, on the prompt's
+# line), which is then taken off.
+whole_output() {
+    local file=$2 marker size last
+    marker=$(end_line "$(basename "$file")")
+    size=$(stat -c %s "$file" 2>/dev/null || echo 0)
+    if [ "$size" -gt "${#marker}" ] && [ "$(tail -c $((${#marker} + 1)) "$file")" = "$marker" ]; then
+        pass
+        # What the program wrote: everything before the line, to its last byte.
+        head -c $((size - ${#marker} - 1)) "$file" >"$file.program"
+        mv "$file.program" "$file"
+    else
+        last=$(tail -c 200 "$file" 2>/dev/null | tail -1)
+        fail "$1: $(basename "$file") does not end with the line its script writes last (it ends [$last])"
+    fi
 }
 
 # What the observer reported for the Nth case of a boot (the line after the screen's), and its parts.
@@ -138,7 +170,7 @@ check_case() {
     rm -f "$events"
     # shellcheck disable=SC2086
     out=$(printf '%s\n' "${answers[$i]}" | MIVORA_MACHINE="screen=800x600 pointer=$before ${model_machine:-}" \
-        MIVORA_TRACE=$trace MIVORA_EVENTS=$events "$model" ${words[$i]}; echo x)
+        MIVORA_TRACE=$trace MIVORA_EVENTS=$events whole "$model" ${words[$i]}; echo x)
     out=${out%x}
     downs=$(grep -c 'class=0x02 .*code=0x0068' "$events" 2>/dev/null || true)
     ups=$(grep -c 'class=0x02 .*code=0x00E8' "$events" 2>/dev/null || true)

@@ -3,8 +3,9 @@
 # Runs every case of tests/executables/cases.txt, and a few runs of large descriptions and of X11
 # displays that cannot be had, with the programs of two build folders (both builds' programs each), and
 # compares console, standard error, trace, journal and return code byte for byte: a change of structure
-# must leave every output as it was. Prints the cases that differ and in what (VERBOSE=1: how), then a
-# count; exit 1 when any does.
+# must leave every output as it was. Every run's outputs must be whole (the later build's
+# mivora_check_outputs). Prints the cases that differ and in what (VERBOSE=1: how), then a count; exit 1
+# when any does.
 #   scripts/compare-builds.sh BEFORE_BUILD_DIR AFTER_BUILD_DIR
 set -uo pipefail
 before=$(cd "$1" && pwd) && after=$(cd "$2" && pwd) || exit 2
@@ -22,6 +23,13 @@ run() {
         MIVORA_TRACE="$work/$side.trace" MIVORA_EVENTS="$work/$side.events" DISPLAY=${RUN_DISPLAY:-:1999} \
         timeout 60 "$program" "$@" >"$work/$side.out" 2>"$work/$side.err")
     echo $? >"$work/$side.rc"
+    touch "$work/$side.trace" "$work/$side.events"
+    # Each run's outputs whole, by the later build's check.
+    if ! "$after/mivora_check_outputs" --trace "$work/$side.trace" --events "$work/$side.events" \
+        --error "$work/$side.err" 2>"$work/$side.whole"; then
+        cat "$work/$side.whole"
+        echo broken >>"$work/broken"
+    fi
 }
 
 compared=0 differing=0
@@ -67,5 +75,6 @@ for build in amigaos4 morphos; do
         RUN_DISPLAY=$display compare "x11 $display" "$build" display=x11 "" X=3
     done
 done
-echo "compare-builds: $compared runs, $differing differing"
-[ "$differing" -eq 0 ]
+broken=$( [ -f "$work/broken" ] && wc -l <"$work/broken" || echo 0)
+echo "compare-builds: $compared runs, $differing differing, $broken runs whose outputs are not whole"
+[ "$differing" -eq 0 ] && [ "$broken" -eq 0 ]

@@ -3,7 +3,7 @@
 # memcheck of both programs on representative command lines (success, each action, failures), then of
 # both test binaries (the runs of many millions of calls left out, for time). Where the programs are
 # linked statically, their dynamic copies are checked.
-# Usage: scripts/valgrind.sh BUILD_DIR. Fails on any error or leak.
+# Usage: scripts/valgrind.sh BUILD_DIR. Fails on any error or leak, or a run whose outputs are not whole.
 set -euo pipefail
 build=${1:-build}
 runs=0
@@ -15,7 +15,9 @@ check() { # machine, words...
         # allocations only in a dynamic program.
         program=$build/$b/Mivora
         [ -x "$build/dynamic/$b/Mivora" ] && program=$build/dynamic/$b/Mivora
-        if ! MIVORA_MACHINE="$machine" valgrind -q --error-exitcode=99 --leak-check=full \
+        rm -f "$build/valgrind.trace" "$build/valgrind.events"
+        if ! MIVORA_MACHINE="$machine" MIVORA_TRACE="$build/valgrind.trace" MIVORA_EVENTS="$build/valgrind.events" \
+            valgrind -q --error-exitcode=99 --leak-check=full \
             --errors-for-leak-kinds=definite,indirect "$program" "$@" >/dev/null 2>"$build/valgrind.err"; then
             echo "valgrind: $program $* (MIVORA_MACHINE=$machine) failed:" >&2
             cat "$build/valgrind.err" >&2
@@ -24,6 +26,12 @@ check() { # machine, words...
         if [ -s "$build/valgrind.err" ]; then
             echo "valgrind: $program $* reported:" >&2
             cat "$build/valgrind.err" >&2
+            exit 1
+        fi
+        touch "$build/valgrind.events"
+        if ! "$build/mivora_check_outputs" --trace "$build/valgrind.trace" --events "$build/valgrind.events" \
+            --error "$build/valgrind.err"; then
+            echo "valgrind: $program $*: its outputs are not whole" >&2
             exit 1
         fi
         runs=$((runs + 1))

@@ -8,6 +8,7 @@ build=${1:-build}
 . scripts/xvfb.sh
 start_xvfb
 CHECKS_NAME=x11
+CHECKER=$build/mivora_check_outputs
 # shellcheck source=scripts/checks.sh
 . scripts/checks.sh
 location() { xdotool getmouselocation | sed 's/ screen:.*//'; }
@@ -27,7 +28,7 @@ lines_at_least() { [ "$(grep -c "$2" "$1")" -ge "$3" ]; }
 recorder_out=$(mktemp)
 CLEANUP_FILES+=("$recorder_out")
 for b in amigaos4 morphos; do
-    run() { MIVORA_MACHINE=display=x11 "$build/$b/Mivora" "$@"; }
+    run() { MIVORA_MACHINE=display=x11 whole "$build/$b/Mivora" "$@"; }
     xdotool mousemove 500 500
     run X=100 Y=50
     expect "$b X=100 Y=50" "x:100 y:50" "$(location)"
@@ -59,31 +60,34 @@ for b in amigaos4 morphos; do
 done
 
 expect "a display that cannot be opened ends the run with 20" "20" \
-    "$(DISPLAY=:9999 MIVORA_MACHINE=display=x11 "$build/amigaos4/Mivora" X=1 2>/dev/null; echo $?)"
+    "$(DISPLAY=:9999 MIVORA_MACHINE=display=x11 whole "$build/amigaos4/Mivora" X=1 2>/dev/null; echo $?)"
 expect "one line says why" "1" \
-    "$(DISPLAY=:9999 MIVORA_MACHINE=display=x11 "$build/amigaos4/Mivora" X=1 2>&1 >/dev/null | wc -l)"
+    "$(DISPLAY=:9999 MIVORA_MACHINE=display=x11 whole "$build/amigaos4/Mivora" X=1 2>&1 >/dev/null | wc -l)"
 expect "a DISPLAY holding a line feed still gives one line" "1" \
-    "$(DISPLAY=$':9999\nx' MIVORA_MACHINE=display=x11 "$build/amigaos4/Mivora" X=1 2>&1 >/dev/null | wc -l)"
+    "$(DISPLAY=$':9999\nx' MIVORA_MACHINE=display=x11 whole "$build/amigaos4/Mivora" X=1 2>&1 >/dev/null | wc -l)"
 # The screen DISPLAY names is the one used: its size, its pointer, its motions.
 launch_xvfb 800x600x24 640x480x24
 two=$XVFB_DISPLAY
 for b in amigaos4 morphos; do
-    DISPLAY=$two.1 MIVORA_MACHINE=display=x11 "$build/$b/Mivora" X=700 Y=500
+    DISPLAY=$two.1 MIVORA_MACHINE=display=x11 whole "$build/$b/Mivora" X=700 Y=500
     expect "$b on screen 1 of two: clamped to screen 1's 640x480" "x:639 y:479 screen:1" \
         "$(DISPLAY=$two.1 xdotool getmouselocation | sed 's/ window:.*//')"
     expect "$b on screen 1 of two: the boot shows screen 1's size" "1" \
-        "$(DISPLAY=$two.1 MIVORA_MACHINE=display=x11 MIVORA_TRACE=- "$build/$b/Mivora" 2>&1 | grep -c '^# boot x11 screen="Workbench" 640x480 ')"
+        "$(DISPLAY=$two.1 MIVORA_MACHINE=display=x11 MIVORA_TRACE=- whole "$build/$b/Mivora" 2>&1 | grep -c '^# boot x11 screen="Workbench" 640x480 ')"
 done
 
+# The runs below are each checked whole (`whole`), but for those a signal ends on purpose.
 # A run of the AmigaOS 4 program held at its `?` prompt (connected, before main's parse), so that the
 # server can be dealt with meanwhile: start_at_prompt DISPLAY TRACE ERRORS, then answer_prompt LINE, which
-# sets prompt_rc.
+# sets prompt_rc and checks the run's outputs whole.
 start_at_prompt() {
     prompt_fifo=$(mktemp -u)
     prompt_out=$(mktemp)
-    CLEANUP_FILES+=("$prompt_fifo" "$prompt_out")
+    prompt_events=$(mktemp)
+    prompt_trace=$2 prompt_error=$3
+    CLEANUP_FILES+=("$prompt_fifo" "$prompt_out" "$prompt_events")
     mkfifo "$prompt_fifo"
-    DISPLAY=$1 MIVORA_MACHINE=display=x11 MIVORA_TRACE=$2 \
+    DISPLAY=$1 MIVORA_MACHINE=display=x11 MIVORA_TRACE=$2 MIVORA_EVENTS=$prompt_events \
         timeout 60 "$build/amigaos4/Mivora" '?' <"$prompt_fifo" >"$prompt_out" 2>"$3" &
     prompt_run=$!
     CLEANUP_PIDS+=("$prompt_run")
@@ -95,7 +99,8 @@ answer_prompt() {
     exec {prompt_feed}>&-
     prompt_rc=0
     wait "$prompt_run" || prompt_rc=$?
-    rm -f "$prompt_fifo" "$prompt_out"
+    outputs_whole "Mivora ? answered $1" "$prompt_trace" "$prompt_events" "$prompt_error"
+    rm -f "$prompt_fifo" "$prompt_out" "$prompt_events"
 }
 
 # A server that goes away or stops answering: no hang; the run goes to its end, its trace and leak
@@ -134,7 +139,7 @@ launch_xvfb
 kill -STOP "$XVFB_PID"
 start=$(date +%s)
 rc=0
-DISPLAY=$XVFB_DISPLAY MIVORA_MACHINE=display=x11 timeout 30 "$build/amigaos4/Mivora" X=1 2>"$error_file" || rc=$?
+DISPLAY=$XVFB_DISPLAY MIVORA_MACHINE=display=x11 whole timeout 30 "$build/amigaos4/Mivora" X=1 2>"$error_file" || rc=$?
 expect "a server that never answers the connection: return code 20, before main" "20" "$rc"
 expect "  within the connection's wait" "yes" "$([ $(($(date +%s) - start)) -lt 15 ] && echo yes || echo no)"
 expect "  one line says why" "Mivora: display=x11: the X display \"$XVFB_DISPLAY\" gave no answer within 5 seconds" \
@@ -148,7 +153,7 @@ silent=$XVFB_DISPLAY
 milliseconds() { date +%s%3N; }
 start=$(milliseconds)
 rc=0
-DISPLAY=$silent MIVORA_MACHINE=display=x11 timeout 30 \
+DISPLAY=$silent MIVORA_MACHINE=display=x11 whole timeout 30 \
     perl -MPOSIX -e 'sigprocmask(SIG_BLOCK, POSIX::SigSet->new(SIGALRM)); exec @ARGV' \
     "$build/amigaos4/Mivora" X=1 2>"$error_file" || rc=$?
 expect "started with SIGALRM blocked, on a server that never answers: return code 20" "20" "$rc"
@@ -175,7 +180,7 @@ kill -CONT "$XVFB_PID"
 # A screen number is never wrapped round: one the server does not have is one line and return code 20.
 for screen in 2 -1 4294967296 4294967297 18446744073709551617; do
     rc=0
-    DISPLAY=$two.$screen MIVORA_MACHINE=display=x11 "$build/amigaos4/Mivora" X=1 2>"$error_file" || rc=$?
+    DISPLAY=$two.$screen MIVORA_MACHINE=display=x11 whole "$build/amigaos4/Mivora" X=1 2>"$error_file" || rc=$?
     case $screen in
     -1) why="cannot open the X display \"$two.-1\"" ;;
     18446744073709551617) why="the X display \"$two.$screen\" has no screen 18446744073709551617" ;;
@@ -189,7 +194,7 @@ done
 if launch_xorg tests/x11/xorg-two-screens.conf; then
     xorg=$XVFB_DISPLAY
     for screen in 0 1; do
-        DISPLAY=$xorg.$screen MIVORA_MACHINE=display=x11 "$build/amigaos4/Mivora" X=5000 Y=5000
+        DISPLAY=$xorg.$screen MIVORA_MACHINE=display=x11 whole "$build/amigaos4/Mivora" X=5000 Y=5000
         expect "Xorg, screen $screen of two side by side: X=5000 Y=5000 stays on it" "x:799 y:599 screen:$screen" \
             "$(DISPLAY=$xorg.$screen xdotool getmouselocation | sed 's/ window:.*//')"
     done
@@ -197,7 +202,7 @@ if launch_xorg tests/x11/xorg-two-screens.conf; then
     recorder=$!
     CLEANUP_PIDS+=("$recorder")
     if needs "Xorg: the button recorder is ready" grep -q ready "$recorder_out"; then
-        DISPLAY=$xorg.0 MIVORA_MACHINE=display=x11 "$build/amigaos4/Mivora" X=5000 Y=5000 CLICK
+        DISPLAY=$xorg.0 MIVORA_MACHINE=display=x11 whole "$build/amigaos4/Mivora" X=5000 Y=5000 CLICK
         wait_until 30 "Xorg: the click" lines_at_least "$recorder_out" 1 2 || true
         expect "Xorg: the CLICK after it presses the window on screen 0" "$(printf 'press 1\nrelease 1')" \
             "$(grep -v ready "$recorder_out")"
@@ -253,8 +258,8 @@ for b in amigaos4 morphos; do
         dynamic=$build/dynamic/$b/Mivora
         expect "$b, dynamic: links no X library" "" "$(ldd "$dynamic" | grep -i 'libX\|libxcb' || true)"
         expect "$b, dynamic: loads no X module without display=x11" "" \
-            "$(LD_DEBUG=files "$dynamic" X=1 2>&1 | grep -E 'mivora_x11|libxcb' || true)"
-        DISPLAY=$two.1 MIVORA_MACHINE=display=x11 "$dynamic" X=70 Y=50
+            "$(LD_DEBUG=files whole "$dynamic" X=1 2>&1 | grep -E 'mivora_x11|libxcb' || true)"
+        DISPLAY=$two.1 MIVORA_MACHINE=display=x11 whole "$dynamic" X=70 Y=50
         expect "$b, dynamic: through the module, on screen 1" "x:70 y:50 screen:1" \
             "$(DISPLAY=$two.1 xdotool getmouselocation | sed 's/ window:.*//')"
     fi

@@ -3,8 +3,9 @@
 """Files the loader must refuse, made from a real executable by breaking one thing each, and a program
 that touches memory it was not given: each run ends with return code 20 and one line on standard error
 that says what is wrong, and a refused file runs nothing and leaves no trace behind.
-    bad_executables.py EXECUTABLE EMULATOR LOADER    (EMULATOR: its words joined by ';')
-The executable is an AmigaOS 4 one (ELF type EXEC) or a MorphOS one (type REL), which its loader takes."""
+    bad_executables.py EXECUTABLE EMULATOR LOADER CHECKER    (EMULATOR: its words joined by ";")
+The executable is an AmigaOS 4 one (ELF type EXEC) or a MorphOS one (type REL), which its loader takes.
+A run that is stopped has its trace and journal checked whole by CHECKER (mivora_check_outputs)."""
 import os
 import struct
 import subprocess
@@ -99,7 +100,7 @@ def touching(data):
 
 
 def main():
-    executable, emulator, loader = sys.argv[1:4]
+    executable, emulator, loader, checker = sys.argv[1:5]
     emulate = [word for word in emulator.split(";") if word]
     data = open(executable, "rb").read()
     passed = failed = 0
@@ -108,13 +109,25 @@ def main():
             path = os.path.join(work, "program")
             with open(path, "wb") as f:
                 f.write(content)
-            trace = os.path.join(work, "trace")
-            if os.path.exists(trace):
-                os.remove(trace)
-            env = dict(os.environ, MIVORA_TRACE=trace, MIVORA_MACHINE="")
+            trace, events, error = (os.path.join(work, name) for name in ("trace", "events", "error"))
+            for output in (trace, events):
+                if os.path.exists(output):
+                    os.remove(output)
+            env = dict(os.environ, MIVORA_TRACE=trace, MIVORA_EVENTS=events, MIVORA_MACHINE="")
             got = subprocess.run(emulate + [loader, path] + words, env=env, capture_output=True, timeout=60,
                                  stdin=subprocess.DEVNULL)
             return got, os.path.exists(trace)
+
+        def whole(got):
+            """What the checker says of the last run's outputs; "" when they are whole."""
+            with open(os.path.join(work, "error"), "wb") as f:
+                f.write(got.stderr)
+            for output in ("trace", "events"):
+                open(os.path.join(work, output), "ab").close()
+            checked = subprocess.run(emulate + [checker] + [w for output in ("trace", "events", "error")
+                                                            for w in (f"--{output}", os.path.join(work, output))],
+                                     capture_output=True, timeout=60)
+            return "" if checked.returncode == 0 else checked.stderr.decode(errors="replace").strip()
 
         def check(name, ok, why):
             nonlocal passed, failed
@@ -133,6 +146,8 @@ def main():
                   f"trace {'written' if traced else 'none'}")
         got, traced = run("touching", touching(data), ["CLICK"])
         lines = got.stderr.decode(errors="replace").splitlines()
+        problem = whole(got)
+        check("a program that touches address 0: its outputs whole", not problem, problem)
         check("a program that touches address 0",
               got.returncode == 20 and lines and
               lines[0] == "Mivora: the program touched 0x0, which is outside the memory it was given",
