@@ -47,10 +47,11 @@ void Sink::prepare() const
     if (flags >= 0 && (flags & O_NONBLOCK))
         return;
     /* The same pipe, FIFO or terminal, opened anew: non-blocking for these writes alone, not for whoever
-     * else shares the descriptor the process was given. */
+     * else shares the descriptor the process was given. None of these has a position that O_APPEND
+     * would move: files, which have, are written through the descriptor itself. */
     char path[40];
     snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
-    const int own = open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC | (flags >= 0 ? (flags & O_APPEND) : 0));
+    const int own = open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (own >= 0)
     {
         writeFd = own;

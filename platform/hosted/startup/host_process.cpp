@@ -142,6 +142,8 @@ int startProcessWithMemory(const BuildStartup &build, ProgramMain program, int a
     occupyStandardDescriptors();
     /* A reader that goes away makes a write fail (EPIPE), which is reported; it does not end the run. */
     signal(SIGPIPE, SIG_IGN);
+    /* So does a file that reaches the process's file-size limit (EFBIG): the run goes on to its end. */
+    signal(SIGXFSZ, SIG_IGN);
 
     RunOptions options;
     /* The file's words first, then MIVORA_MACHINE's. */

@@ -51,6 +51,13 @@ TEST_F(Clock, MovesOnByTicksAndNeverBack)
     now = hosted::tick();
     EXPECT_EQ(1u + 0xFFFFFFFFu / 50, now.seconds);
     EXPECT_EQ(0xFFFFFFFFu % 50 * 20000 + 20000, now.microseconds);
+    /* The next run of the same process (the in-process tests, one after another) starts anew. */
+    EXPECT_EQ(0u, hosted::shutdown());
+    std::string problem;
+    ASSERT_TRUE(hosted::boot(hosted::Description(), channels, problem)) << problem;
+    now = hosted::tick();
+    EXPECT_EQ(0u, now.seconds);
+    EXPECT_EQ(20000u, now.microseconds);
 }
 
 TEST(Machine, ReportsLeaksAndMisuseOnStandardError)

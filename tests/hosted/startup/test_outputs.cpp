@@ -11,6 +11,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <set>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -428,6 +429,34 @@ TEST(Outputs, ATraceOfManyWritesEndsWhole)
     checked(piped, piped, toPipe.err);
     for (const std::string &path : {trace, events, collected})
         unlink(path.c_str());
+}
+
+/* A file that cannot grow past the process's limit: the run goes to its end, says so with 20, and the
+ * file ends with the last line that went in whole, the line that did not fit taken back. */
+TEST(Outputs, AFileFullInTheMiddleOfALineEndsWithWholeLines)
+{
+    std::string machine = "MIVORA_MACHINE=";
+    for (int i = 0; i < 200; ++i)
+        machine += " selected=Work:D" + std::to_string(i) + "/A";
+    const std::string trace = mt::temporaryFile(), events = mt::temporaryFile();
+    mt::ProcessOptions limited;
+    limited.inChild = []
+    {
+        const struct rlimit limit = {3000, 3000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    const mt::Process p = mt::runProcess(
+        {"UNSELECT", "CLICK"}, {machine, "MIVORA_TRACE=" + trace, "MIVORA_EVENTS=" + events}, limited);
+    EXPECT_EQ(20, p.rc);
+    EXPECT_EQ("Mivora: MIVORA_TRACE: cannot write \"" + trace + "\": File too large\n",
+              mt::besidesLeaks(p.err));
+    const std::string kept = mt::readFile(trace);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_LT(kept.size(), 3000u) << "the line cut at the limit is taken back";
+    EXPECT_EQ('\n', kept.back());
+    EXPECT_EQ(2u, mt::lines(mt::readFile(events)).size()) << "the click was sent all the same";
+    unlink(trace.c_str());
+    unlink(events.c_str());
 }
 
 TEST(Outputs, ADashMeansStandardErrorForTheJournalToo)
