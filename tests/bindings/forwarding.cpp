@@ -88,6 +88,10 @@ extern "C" int mivora_forwarding_program(int, char **)
     LONG slots[1] = {0};
     gaveAddress("ReadArgs", IDOS->ReadArgs("X/N/A", slots, rdargs));
     gaveNumber("IoErr", IDOS->IoErr());
+    struct RDArgs *parsed = IDOS->ReadArgs("X/N", slots, rdargs);
+    gaveAddress("ReadArgs", parsed);
+    if (parsed)
+        IDOS->FreeArgs(parsed);
     IDOS->FreeDosObject(DOS_RDARGS, rdargs);
     gaveAddress("PathPart", IDOS->PathPart(path));
     gaveNumber("Printf", IDOS->Printf("%s\n", "abc"));
@@ -143,6 +147,10 @@ extern "C" int mivora_forwarding_program(int, char **)
     LONG slots[1] = {0};
     gaveAddress("ReadArgs", ReadArgs("X/N/A", slots, rdargs));
     gaveNumber("IoErr", IoErr());
+    struct RDArgs *parsed = ReadArgs("X/N", slots, rdargs);
+    gaveAddress("ReadArgs", parsed);
+    if (parsed)
+        FreeArgs(parsed);
     FreeDosObject(DOS_RDARGS, rdargs);
     gaveAddress("PathPart", PathPart(path));
     gaveNumber("VPrintf", Printf("%s\n", "abc"));

@@ -58,4 +58,50 @@ TEST(Bindings, EachGivesBackWhatTheMachineReturnedForTheArgumentsGiven)
     EXPECT_EQ("abc\n12345\nline\n42\n", r.console);
 }
 
+/* Every call of the table that this build's bindings forward, by its column: (none) is not this build's,
+ * and a LOADER method only a program file reaches. */
+struct TableEntry
+{
+    const char *name, *amigaos4, *morphos;
+};
+#define CALL(library, name, can_fail, returns, parameters, arguments, shown, served, result, amigaos4,       \
+             morphos)                                                                                        \
+    {#name, #amigaos4, #morphos},
+const TableEntry table[] = {
+#include "machine/calls.def"
+};
+#undef CALL
+
+std::vector<std::string> forwardedByThisBuild()
+{
+    std::vector<std::string> names;
+    for (const TableEntry &entry : table)
+    {
+        const std::string column = mt::interfaces ? entry.amigaos4 : entry.morphos;
+        const std::string kind = column.substr(1, column.find_first_of(",)") - 1);
+        if (kind != "none" && kind != "LOADER")
+            names.push_back(entry.name);
+    }
+    return names;
+}
+
+/* The program makes each of them: a call added to the table is held to the machine by the test above
+ * once the program makes it, and this fails until it does. */
+TEST(Bindings, TheProgramMakesEveryCallOfTheTableThatTheBuildForwards)
+{
+    const mt::Result r = mt::runProgram(mivora_forwarding_program, "selected=Work:A");
+    ASSERT_EQ(0, r.rc) << r.error;
+    const std::vector<std::string> names = forwardedByThisBuild();
+    ASSERT_GT(names.size(), 10u);
+    const std::vector<std::string> lines = r.mainCalls();
+    for (const std::string &name : names)
+    {
+        bool made = false;
+        for (const std::string &line : lines)
+            made = made || line.compare(0, name.size() + 1, name + "(") == 0;
+        EXPECT_TRUE(made) << name
+                          << " is forwarded by this build and never made by tests/bindings/forwarding.cpp";
+    }
+}
+
 } // namespace
