@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 """Files the loader must refuse, made from a real executable by breaking one thing each, and a program
 that touches memory it was not given: each run ends with return code 20 and one line on standard error
-that says what is wrong, and a refused file runs nothing and leaves no trace behind.
+that says what is wrong, and a refused file runs nothing and leaves no trace behind (but for a branch
+out of reach, which is known only where the file is placed in the booted machine: its trace is whole).
     bad_executables.py EXECUTABLE EMULATOR LOADER CHECKER    (EMULATOR: its words joined by ";")
 The executable is an AmigaOS 4 one (ELF type EXEC) or a MorphOS one (type REL), which its loader takes.
 A run that is stopped has its trace and journal checked whole by CHECKER (mivora_check_outputs)."""
@@ -51,6 +52,33 @@ def symbol_address(data, name):
     raise KeyError(name)
 
 
+def symbols(data):
+    """Each symbol of the file's table: (value, section index)."""
+    symtab = next(h for h in sections(data) if h["type"] == 2)
+    out = []
+    for at in range(symtab["offset"], symtab["offset"] + symtab["size"], 16):
+        _, value, _, _, _, shndx = struct.unpack_from(">IIIBBH", data, at)
+        out.append((value, shndx))
+    return out
+
+
+def branch_to(data, rela, distance):
+    """The file with a branch of `rela` (a REL24 to a symbol of the section it patches, so that the
+    distance does not depend on where the loader places sections) made to span `distance` bytes."""
+    table = symbols(data)
+    for at in range(rela["offset"], rela["offset"] + rela["size"], 12):
+        where, info, addend = struct.unpack_from(">IIi", data, at)
+        value, shndx = table[info >> 8]
+        if info & 0xFF == 10 and shndx == rela["info"]:
+            return patched(data, at + 8, ">i", distance - (value - where))
+    # A file without such a branch (MorphOS's: its calls are resolved when it is linked): its first
+    # relocation made one, to a symbol of that section.
+    symbol = next(i for i, (_, shndx) in enumerate(table) if i and shndx == rela["info"])
+    where, = struct.unpack_from(">I", data, rela["offset"])
+    data = patched(data, rela["offset"] + 4, ">I", (symbol << 8) | 10)
+    return patched(data, rela["offset"] + 8, ">i", distance - (table[symbol][0] - where))
+
+
 def cases(data):
     """(name, file bytes, what the line must say)"""
     text, rela = section(data, ".text"), section(data, ".rela.text")
@@ -74,6 +102,15 @@ def cases(data):
     yield "relocation outside its section", patched(data, first, ">I", text["address"] + text["size"] + 64), \
         "lies outside .text"
     info, = struct.unpack_from(">I", data, first + 4)
+    # Each check at its edge: a 4-byte relocation whose last 2 bytes are past its section, a table that
+    # names the code as its symbols, branches one word beyond the 32 MiB a branch reaches either way.
+    edge = patched(patched(data, first + 4, ">I", (info & ~0xFF) | 1), first, ">I",
+                   text["address"] + text["size"] - 2)
+    yield "ADDR32 over the section's edge", edge, "(R_PPC_ADDR32 at "
+    yield "a .rela whose link is not a symbol table", patched(data, rela["at"] + 24, ">I", text["index"]), \
+        ".rela.text names no symbol table"
+    yield "a branch just out of reach forward", branch_to(data, rela, 0x2000000), "cannot reach its target"
+    yield "a branch just out of reach backward", branch_to(data, rela, -0x2000004), "cannot reach its target"
     yield "unknown relocation", patched(data, first + 4, ">I", (info & ~0xFF) | 0x55), \
         "relocation type 85, which the loader does not know"
     yield "relocation of a missing symbol", patched(data, first + 4, ">I", (0xFFFF << 8) | (info & 0xFF)), \
@@ -140,10 +177,15 @@ def main():
         for name, content, says in cases(data):
             got, traced = run(name, content, ["X=1", "CLICK"])
             lines = got.stderr.decode(errors="replace").splitlines()
+            # A branch's reach is known only where the file is placed, in the booted machine's memory:
+            # such a file is refused there, its trace whole and without main.
+            placed = "cannot reach its target" in says
+            problem = whole(got) if placed else ""
+            main = traced and b"# main" in open(os.path.join(work, "trace"), "rb").read()
             check(name, got.returncode == 20 and len(lines) == 1 and lines[0].startswith("Mivora: ") and
-                  says in lines[0] and not got.stdout and not traced,
+                  says in lines[0] and not got.stdout and (traced == placed) and not main and not problem,
                   f"return code {got.returncode}, standard error {lines}, console {got.stdout!r}, "
-                  f"trace {'written' if traced else 'none'}")
+                  f"trace {'written' if traced else 'none'}{' with main' if main else ''} {problem}")
         got, traced = run("touching", touching(data), ["CLICK"])
         lines = got.stderr.decode(errors="replace").splitlines()
         problem = whole(got)
