@@ -17,6 +17,8 @@ CHECKS_NAME=release
 . "$root/scripts/checks.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Every file packed is stamped with the time of the last commit, as release.sh stamps them.
+stamp=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct)}
 
 # archive, architecture, the program the test command built (or none)
 entries=("ppc-amigaos|ppc-amigaos >= 4.0.0|$build/amigaos4-ppc/Mivora")
@@ -44,9 +46,16 @@ for entry in "${entries[@]}"; do
     expect "$name.lha extracts its files" "$expected" "$extracted"
     expect "$name.lha: the files as packed" "" "$(diff -r "$dist/stage/$name" "$work/$name" 2>&1)"
     expect "$name.lha: the source" "" "$(cmp "$root/src/Mivora.cpp" "$work/$name/Mivora/src/Mivora.cpp" 2>&1)"
+    expect "$name.lha: every file and drawer stamped with the last commit's time ($stamp)" "" \
+        "$(cd "$work/$name" && find . -mindepth 1 -printf '%T@ %P\n' | grep -v "^$stamp\(\.0*\)\? ")"
+    expect "$name.readme beside the archive: stamped with it too" "$stamp" "$(stat -c %Y "$dist/$name.readme")"
     if [ -n "$program" ]; then
         expect "$name.lha: the program the platform's compiler built" "" \
             "$(cmp "$program" "$work/$name/Mivora/Mivora" 2>&1)"
+        # The archive's headers carry no Unix mode (they are the generic kind that Amiga-family
+        # readers take): the program is packed from a file that may be run.
+        expect "$name.lha: the program packed is executable" 755 \
+            "$(stat -c %a "$dist/stage/$name/Mivora/Mivora")"
     fi
     # The header: the lines before the first blank one, one field a line.
     readme=$work/$name/Mivora/Mivora.readme
