@@ -72,6 +72,17 @@ if(MIVORA_CXX_morphos)
 endif()
 
 # The real builds (for the release too), and, with the test suites, their checks.
+# The tests' own program file (tests/executables/exerciser.cpp), built as the tool is, beside it.
+function(mivora_exerciser build dir)
+  set(source ${PROJECT_SOURCE_DIR}/tests/executables/exerciser.cpp)
+  add_custom_command(OUTPUT ${dir}/Exerciser
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+                     COMMAND ${MIVORA_CXX_${build}} ${MIVORA_CXX_FLAGS_${build}} -O2 -Wall -Wextra -Werror
+                             -o ${dir}/Exerciser ${source}
+                     DEPENDS ${source} VERBATIM)
+  add_custom_target(mivora_${build}_exerciser ALL DEPENDS ${dir}/Exerciser)
+endfunction()
+
 function(mivora_platform_builds)
   if(NOT MIVORA_PLATFORM_COMPILERS)
     return()
@@ -103,6 +114,7 @@ function(mivora_platform_builds)
                        COMMAND ${CMAKE_COMMAND} -E compare_files ${dir}/Mivora ${dir}/Mivora.traced
                        DEPENDS ${source} VERBATIM)
     add_custom_target(mivora_amigaos4_ppc ALL DEPENDS ${dir}/Mivora)
+    mivora_exerciser(amigaos4 ${dir})
     string(REGEX REPLACE "g\\+\\+$" "" tools ${MIVORA_CXX_amigaos4})
     if(MIVORA_TESTS)
       add_test(NAME amigaos4_platform_executable
@@ -135,6 +147,9 @@ function(mivora_platform_builds)
       list(APPEND outputs ${dir}/Mivora)
     endif()
     add_custom_target(mivora_morphos_ppc ALL DEPENDS ${outputs})
+    if(MIVORA_MORPHOS_LINKS)
+      mivora_exerciser(morphos ${dir})
+    endif()
     string(REGEX REPLACE "g\\+\\+$" "" tools ${MIVORA_CXX_morphos})
     if(MIVORA_TESTS)
       add_test(NAME morphos_platform_object
@@ -215,6 +230,14 @@ function(mivora_executable_tests build executable)
                    "${CMAKE_CROSSCOMPILING_EMULATOR}" $<TARGET_FILE:mivora_${build}_loader> $<TARGET_FILE:mivora_${build}>
                    $<TARGET_FILE:mivora_check_outputs>)
   set_tests_properties(${build}_executable PROPERTIES TIMEOUT 600)
+  # The tests' own program file beside it, made by the same compiler (the native configuration's).
+  get_filename_component(dir ${executable} DIRECTORY)
+  if(EXISTS ${dir}/Exerciser OR TARGET mivora_${build}_exerciser)
+    add_test(NAME ${build}_exerciser
+             COMMAND ${PROJECT_SOURCE_DIR}/tests/executables/exercise.sh ${build} ${dir}/Exerciser
+                     "${CMAKE_CROSSCOMPILING_EMULATOR}" $<TARGET_FILE:mivora_${build}_loader>
+                     $<TARGET_FILE:mivora_check_outputs> ${PROJECT_SOURCE_DIR}/platform/hosted/machine)
+  endif()
   find_package(Python3 COMPONENTS Interpreter QUIET)
   if(Python3_Interpreter_FOUND)
     add_test(NAME ${build}_bad_executables

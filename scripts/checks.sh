@@ -1,7 +1,8 @@
 # shellcheck shell=bash
 # SPDX-License-Identifier: MIT
 # Sourced: a shell test's checks and their count. CHECKS_NAME names the test in its lines; a failure
-# is a line on standard error, `NAME: FAIL what`. CHECKER is mivora_check_outputs, for `whole`.
+# is a line on standard error, `NAME: FAIL what`. CHECKER is mivora_check_outputs, for `whole` (with an
+# emulator's words before it, all joined by ';', where it is built for another CPU).
 checks=0
 failures=0
 # fail WHAT...: a check that failed, said in words.
@@ -42,11 +43,16 @@ checks_summary() {
 CHECKS_RUNS=$(mktemp)
 # outputs_whole WHAT TRACE EVENTS ERROR: TRACE or EVENTS may be "" (not kept) or the same file.
 outputs_whole() {
-    local what=$1 trace=$2 events=$3 error=$4 arguments=() problem
+    local what=$1 trace=$2 events=$3 error=$4 arguments=() problem word words command=()
+    # CHECKER's words, joined by ';': an emulator's before the program, where it needs one.
+    IFS=';' read -r -a words <<<"$CHECKER"
+    for word in "${words[@]}"; do
+        [ -z "$word" ] || command+=("$word")
+    done
     [ -f "$trace" ] && arguments+=(--trace "$trace")
     [ -f "$events" ] && arguments+=(--events "$events")
     arguments+=(--error "$error")
-    if problem=$("$CHECKER" "${arguments[@]}" 2>&1); then
+    if problem=$("${command[@]}" "${arguments[@]}" 2>&1); then
         echo pass >>"$CHECKS_RUNS"
     else
         printf '%s: FAIL %s: the outputs are not whole: %s\n' "$CHECKS_NAME" "$what" "$problem" | tee -a "$CHECKS_RUNS" >&2

@@ -120,6 +120,8 @@ struct Loaded
     Interface *records[KindCount] = {};
     std::map<const void *, Kind> kindOfRecord;
     uint32_t smallData = 0;
+    /* What the program registered with atexit, in the order it did. */
+    std::vector<const void *> atExit;
 } loaded;
 
 hosted::ProgramFile &file = hosted::programFile;
@@ -254,10 +256,15 @@ extern "C"
     {
         return strlen(text);
     }
+    int mivora_newlib_atexit(const void *function)
+    {
+        loaded.atExit.push_back(function);
+        return 0;
+    }
 
     /* newlib's start-up, as crtbegin.o's _start hands over to it: it opens dos.library for the
-     * program (IDOS and DOSBase), runs the constructors, main and the destructors, closes dos.library
-     * and returns main's result as the return code. */
+     * program (IDOS and DOSBase), runs the constructors, main, what atexit registered (the last first)
+     * and the destructors, closes dos.library and returns main's result as the return code. */
     int mivora_newlib_startup(ULONG version, CONST_STRPTR arguments, ULONG length, struct Library **dosBase,
                               struct Interface **dos, const void *main, ULONG window, ULONG unixPaths,
                               ULONG flags, const ULONG *constructors, const ULONG *destructors);
@@ -372,6 +379,13 @@ extern "C" int mivora_newlib_startup(ULONG, CONST_STRPTR, ULONG, struct Library 
     hosted::enterMain(loaderStartup());
     const int result = mivora_call_program(main, loaded.smallData, file.argc, (long)(uintptr_t)file.argv, 0);
     hosted::leaveMain(result);
+    /* As newlib's exit does: what atexit registered, the last first, then the destructors. */
+    while (!loaded.atExit.empty())
+    {
+        const void *function = loaded.atExit.back();
+        loaded.atExit.pop_back();
+        mivora_call_program(function, loaded.smallData, 0, 0, 0);
+    }
     for (const void *function : after)
         mivora_call_program(function, loaded.smallData, 0, 0, 0);
     IExec->DropInterface(interface);

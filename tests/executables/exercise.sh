@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Runs the tests' own program file (exerciser.cpp, built by the platform's compiler) through the loader
+# on the hosted PowerPC machine, and holds it to what it must do: return 0; print what each call gave,
+# its hook's calls and its atexit functions (the last registered first), as the console below says;
+# make every call of the table of calls that the loader serves this build's program files through a slot
+# or a vector of its own; leave its trace and journal whole.
+#   exercise.sh BUILD FILE EMULATOR LOADER CHECKER CALLS_DIR   (CALLS_DIR: where calls.def is)
+set -uo pipefail
+build=$1 file=$2 emulator=$3 loader=$4 checker=$5 calls=$6
+IFS=';' read -r -a emulate <<<"$emulator"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+CHECKS_NAME=$build-exerciser
+CHECKER="$emulator;$checker"
+# shellcheck source=scripts/checks.sh
+. "$(dirname "$0")/../../scripts/checks.sh"
+
+common='words: read where they lie
+intuition: opened
+OpenDevice: 0
+DoIO: -3
+ReadArgs: parsed, X 5
+IoErr: 0
+PathPart: +9'
+case $build in
+amigaos4)
+    console="$common
+Printf: text 12345
+VPrintf: 678
+LockPubScreen: 1024x768
+selected: Work:Docs/A
+selected: Work:Docs/C
+hook: Work:Docs/A
+hook: Work:Docs/B
+hook: Work:Docs/C
+hook: Work:
+atexit: third registered, first run
+atexit: second
+atexit: first registered, last run"
+    # The slots the loader fills from the table: methods, both forms of those with a tag list, and
+    # the interfaces' own.
+    kinds='METHOD|LINEAR|VARIADIC|LOADER'
+    column=2
+    state='# selected Work:Docs/B
+# selected Work:'
+    ;;
+morphos)
+    console="$common
+VPrintf: 678
+LockPubScreen: 1024x768
+atexit: third registered, first run
+atexit: second
+atexit: first registered, last run"
+    kinds='VECTOR|BYTE_VECTOR|VECTOR_DECLARED'
+    column=3
+    state='# selected Work:Docs/A
+# selected Work:Docs/C'
+    ;;
+*)
+    echo "exercise.sh: no build $build" >&2
+    exit 2
+    ;;
+esac
+
+MIVORA_MACHINE="selected=Work:Docs/A icon=Work:Docs/B selected=Work:Docs/C icon=Work:" \
+    MIVORA_TRACE="$work/trace" MIVORA_EVENTS="$work/events" \
+    timeout 60 "${emulate[@]}" "$loader" "$file" X=5 </dev/null >"$work/out" 2>"$work/err"
+rc=$?
+touch "$work/events"
+expect "return code" 0 "$rc"
+expect "standard error" "" "$(cat "$work/err")"
+expect "the console" "$console" "$(cat "$work/out")"
+outputs_whole "the exerciser" "$work/trace" "$work/events" "$work/err"
+expect "the machine's end state: the hook's answers applied" "$state" "$(grep '^# selected ' "$work/trace")"
+
+# The table's calls that this build's program files reach through a slot or a vector.
+# A LINEAR entry is two slots, its tag-list form and its variadic one: the trace names both alike, so
+# the program makes each once and the call is there twice at least.
+table=$(cpp -P -I "$calls" -D'CALL(l,n,c,r,p,a,s,v,res,amigaos4,morphos)=n|amigaos4|morphos' "$calls/calls.def" |
+    awk -F'|' -v column="$column" -v kinds="^[(]($kinds)," '$column ~ kinds {
+        split($column, kind, /[(,]/); print $1, (kind[2] == "LINEAR" ? 2 : 1) }')
+expect "the table has calls for this build" yes "$([ "$(wc -l <<<"$table")" -gt 10 ] && echo yes || echo no)"
+while read -r name least; do
+    made=$(grep -c "^$name(" "$work/trace")
+    expect "calls of $name: at least $least" yes "$([ "$made" -ge "$least" ] && echo yes || echo "no: $made")"
+done <<<"$table"
+checks_summary

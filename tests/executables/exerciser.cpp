@@ -1,0 +1,197 @@
+/* SPDX-License-Identifier: MIT */
+/* A program file of the tests' own, built by each platform's compiler as the tool is, for what the tool's
+ * own file never makes the loaders do: every call of the build's table of calls at least once (each
+ * interface slot and library vector the loader serves, Delay among them), a hook the machine calls
+ * back, several atexit functions, and data reached through relocations of every low half (an address
+ * whose low 16 bits are 0x8000 or more needs R_PPC_ADDR16_HA's carry). It prints what each call gave;
+ * tests/executables/exercise.sh holds its console and trace to what they must be. */
+#if defined(__MORPHOS__)
+#define __IXEMUL_EXEC_MIXING_ALLOWED
+#endif
+
+#include <exec/types.h>
+#include <devices/input.h>
+#include <dos/dos.h>
+#include <dos/rdargs.h>
+#include <exec/io.h>
+#include <exec/memory.h>
+#include <intuition/screens.h>
+#include <proto/dos.h>
+#include <proto/exec.h>
+#include <proto/intuition.h>
+#if defined(__amigaos4__)
+#include <exec/exectags.h>
+#include <proto/wb.h>
+#include <utility/hooks.h>
+#include <workbench/workbench.h>
+#endif
+#include <stdio.h>
+#include <stdlib.h>
+
+/* What it prints, through dos.library's VPrintf (the C library's printf is not one of the calls the
+ * programs make): `format` with up to two LONG arguments, as RawDoFmt takes them. */
+static void say(const char *format, LONG a = 0, LONG b = 0)
+{
+    LONG arguments[2] = {a, b};
+#if defined(__amigaos4__)
+    IDOS->VPrintf(format, arguments);
+#else
+    VPrintf(format, arguments);
+#endif
+}
+
+#if defined(__MORPHOS__)
+struct IntuitionBase *IntuitionBase;
+#endif
+
+/* 64 KiB of words, each its own index: whatever address the loader places them at, half of the reads
+ * below go through an address whose low half is 0x8000 or more. */
+struct Words
+{
+    LONG word[16384];
+    constexpr Words() : word()
+    {
+        for (int i = 0; i < 16384; ++i)
+            word[i] = i;
+    }
+};
+Words words;
+
+/* The word at byte `offset`, each read through a relocation pair of its own (the compiler would reach
+ * them all from one). */
+template <int offset> static LONG wordAt()
+{
+    LONG value;
+    asm volatile("lis %0, words+%1@ha\n\tlwz %0, words+%1@l(%0)" : "=b"(value) : "i"(offset));
+    return value;
+}
+
+static void first(void)
+{
+    puts("atexit: first registered, last run");
+}
+static void second(void)
+{
+    puts("atexit: second");
+}
+static void third(void)
+{
+    puts("atexit: third registered, first run");
+}
+
+#if defined(__amigaos4__)
+/* The hook Workbench calls for each icon of the window: each answer is the icon's index, 0 unselects. */
+static ULONG answers = 0;
+static ULONG iconHook(struct Hook *, APTR, struct IconSelectMsg *message)
+{
+    say("hook: %s\n", (LONG)message->ism_Name);
+    return answers++ % 2 ? ISMACTION_Select : ISMACTION_Unselect;
+}
+#endif
+
+int main(void)
+{
+    const LONG sum = wordAt<0x0000>() + wordAt<0x1000>() + wordAt<0x2000>() + wordAt<0x3000>() +
+                     wordAt<0x4000>() + wordAt<0x5000>() + wordAt<0x6000>() + wordAt<0x7000>() +
+                     wordAt<0x8000>() + wordAt<0x9000>() + wordAt<0xA000>() + wordAt<0xB000>() +
+                     wordAt<0xC000>() + wordAt<0xD000>() + wordAt<0xE000>() + wordAt<0xF000>() +
+                     wordAt<0xFFFC>();
+    const LONG expected = 120 * 1024 + 16383; /* the indexes: 1024 * (0 + 1 + ... + 15), and the last */
+    puts(sum == expected ? "words: read where they lie" : "words: read elsewhere");
+
+    atexit(first);
+    atexit(second);
+    atexit(third);
+
+#if defined(__amigaos4__)
+    struct Library *library = IExec->OpenLibrary("intuition.library", 39);
+    struct IntuitionIFace *intuition = (struct IntuitionIFace *)IExec->GetInterface(library, "main", 1, NULL);
+    puts(library && intuition ? "intuition: opened" : "intuition: missing");
+    struct MsgPort *port = (struct MsgPort *)IExec->AllocSysObjectTags(ASOT_PORT, TAG_END);
+    struct IOStdReq *request = (struct IOStdReq *)IExec->AllocSysObjectTags(
+        ASOT_IOREQUEST, ASOIOR_Size, sizeof(struct IOStdReq), ASOIOR_ReplyPort, port, TAG_END);
+    say("OpenDevice: %ld\n", IExec->OpenDevice("input.device", 0, (struct IORequest *)request, 0));
+    request->io_Command = 999;
+    say("DoIO: %ld\n", IExec->DoIO((struct IORequest *)request));
+    IExec->CloseDevice((struct IORequest *)request);
+    APTR block = IExec->AllocVecTags(16, AVT_Type, MEMF_SHARED, TAG_END);
+    IExec->FreeVec(block);
+    /* The same calls through their tag-list forms, each a slot of its own. */
+    struct TagItem noTags[] = {{TAG_END, 0}}, shared[] = {{AVT_Type, MEMF_SHARED}, {TAG_END, 0}};
+    struct MsgPort *spare = (struct MsgPort *)IExec->AllocSysObject(ASOT_PORT, noTags);
+    IExec->FreeSysObject(ASOT_PORT, spare);
+    block = IExec->AllocVecTagList(16, shared);
+    IExec->FreeVec(block);
+    struct RDArgs *rdargs = (struct RDArgs *)IDOS->AllocDosObject(DOS_RDARGS, NULL);
+    LONG slots[1] = {0};
+    struct RDArgs *parsed = IDOS->ReadArgs("X/N", slots, rdargs);
+    say("ReadArgs: %s, X %ld\n", (LONG)(parsed ? "parsed" : "failed"), slots[0] ? *(LONG *)slots[0] : -1);
+    if (parsed)
+        IDOS->FreeArgs(parsed);
+    IDOS->FreeDosObject(DOS_RDARGS, rdargs);
+    say("IoErr: %ld\n", IDOS->IoErr());
+    static const char path[] = "Work:Docs/Letter";
+    say("PathPart: +%ld\n", (LONG)(IDOS->PathPart(path) - path));
+    IDOS->Printf("Printf: %s %ld\n", "text", 12345L);
+    LONG arguments[1] = {678};
+    IDOS->VPrintf("VPrintf: %ld\n", arguments);
+    IDOS->Delay(50);
+    struct Screen *screen = intuition->LockPubScreen(NULL);
+    say("LockPubScreen: %ldx%ld\n", screen ? screen->Width : 0, screen ? screen->Height : 0);
+    intuition->UnlockPubScreen(NULL, screen);
+    struct Library *wbLibrary = IExec->OpenLibrary("workbench.library", 39);
+    struct WorkbenchIFace *workbench =
+        (struct WorkbenchIFace *)IExec->GetInterface(wbLibrary, "main", 1, NULL);
+    struct List *selected = NULL;
+    struct TagItem getList[] = {{WBCTRLA_GetSelectedIconList, (ULONG)&selected}, {TAG_END, 0}};
+    if (workbench->WorkbenchControlA(NULL, getList) && selected)
+    {
+        for (struct Node *node = selected->lh_Head; node->ln_Succ; node = node->ln_Succ)
+            say("selected: %s\n", (LONG)node->ln_Name);
+        workbench->WorkbenchControl(NULL, WBCTRLA_FreeSelectedIconList, selected, TAG_END);
+    }
+    struct Hook hook = {};
+    hook.h_Entry = (HOOKFUNC)(void (*)(void))iconHook;
+    workbench->ChangeWorkbenchSelection("Work:Docs", &hook, WBSELA_GetFullName, TRUE, TAG_END);
+    struct TagItem fullName[] = {{WBSELA_GetFullName, TRUE}, {TAG_END, 0}};
+    workbench->ChangeWorkbenchSelectionA(NULL, &hook, fullName);
+    IExec->DropInterface((struct Interface *)workbench);
+    IExec->CloseLibrary(wbLibrary);
+    IExec->FreeSysObject(ASOT_IOREQUEST, request);
+    IExec->FreeSysObject(ASOT_PORT, port);
+    IExec->DropInterface((struct Interface *)intuition);
+    IExec->CloseLibrary(library);
+#else
+    struct Library *library = OpenLibrary("intuition.library", 36);
+    puts(library ? "intuition: opened" : "intuition: missing");
+    struct MsgPort *port = CreateMsgPort();
+    struct IOStdReq *request = (struct IOStdReq *)CreateIORequest(port, sizeof(struct IOStdReq));
+    say("OpenDevice: %ld\n", OpenDevice("input.device", 0, (struct IORequest *)request, 0));
+    request->io_Command = 999;
+    say("DoIO: %ld\n", DoIO((struct IORequest *)request));
+    CloseDevice((struct IORequest *)request);
+    APTR block = AllocMem(16, MEMF_PUBLIC);
+    FreeMem(block, 16);
+    struct RDArgs *rdargs = (struct RDArgs *)AllocDosObject(DOS_RDARGS, NULL);
+    LONG slots[1] = {0};
+    struct RDArgs *parsed = ReadArgs("X/N", slots, rdargs);
+    say("ReadArgs: %s, X %ld\n", (LONG)(parsed ? "parsed" : "failed"), slots[0] ? *(LONG *)slots[0] : -1);
+    if (parsed)
+        FreeArgs(parsed);
+    FreeDosObject(DOS_RDARGS, rdargs);
+    say("IoErr: %ld\n", IoErr());
+    static const char path[] = "Work:Docs/Letter";
+    say("PathPart: +%ld\n", (LONG)(PathPart(path) - path));
+    LONG arguments[1] = {678};
+    VPrintf("VPrintf: %ld\n", arguments);
+    Delay(50);
+    IntuitionBase = (struct IntuitionBase *)library;
+    struct Screen *screen = LockPubScreen(NULL);
+    say("LockPubScreen: %ldx%ld\n", screen ? screen->Width : 0, screen ? screen->Height : 0);
+    UnlockPubScreen(NULL, screen);
+    DeleteIORequest(request);
+    DeleteMsgPort(port);
+    CloseLibrary(library);
+#endif
+    return 0;
+}
