@@ -221,6 +221,7 @@ endfunction()
 # CPU is theirs: `loader EXECUTABLE WORDS...`. The executable tested is the one given (the test command
 # gives the native build's, which the release packs), else one built here with the README's command.
 set(MIVORA_AMIGAOS4_EXECUTABLE "" CACHE FILEPATH "An AmigaOS 4 executable for the loader's tests")
+set(MIVORA_DIFFERENTIAL_SECONDS 60 CACHE STRING "How long each build's made-up cases run against the executable")
 set(MIVORA_MORPHOS_EXECUTABLE "" CACHE FILEPATH "A MorphOS executable for the loader's tests")
 # The loader's tests of one build's executable: the table of runs against the built-in program, and the
 # file broken one way at a time.
@@ -230,6 +231,12 @@ function(mivora_executable_tests build executable)
                    "${CMAKE_CROSSCOMPILING_EMULATOR}" $<TARGET_FILE:mivora_${build}_loader> $<TARGET_FILE:mivora_${build}>
                    $<TARGET_FILE:mivora_check_outputs>)
   set_tests_properties(${build}_executable PROPERTIES TIMEOUT 600)
+  # The same comparison on cases made up from a seed, for MIVORA_DIFFERENTIAL_SECONDS.
+  add_test(NAME ${build}_differential
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/executables/compare.sh ${build} ${executable}
+                   "${CMAKE_CROSSCOMPILING_EMULATOR}" $<TARGET_FILE:mivora_${build}_loader> $<TARGET_FILE:mivora_${build}>
+                   $<TARGET_FILE:mivora_check_outputs> --generated ${MIVORA_DIFFERENTIAL_SECONDS})
+  set_tests_properties(${build}_differential PROPERTIES TIMEOUT 900)
   # The tests' own program file beside it, made by the same compiler (the native configuration's).
   get_filename_component(dir ${executable} DIRECTORY)
   if(EXISTS ${dir}/Exerciser OR TARGET mivora_${build}_exerciser)

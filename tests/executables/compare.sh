@@ -24,9 +24,18 @@
 # Every run's trace and journal must be whole (CHECKER, mivora_check_outputs). Before the table, the
 # comparison is held to runs made to differ on purpose, one channel at a time: each must be told apart.
 #
-#   compare.sh BUILD EXECUTABLE EMULATOR LOADER PROGRAM CHECKER
+# With --generated SECONDS it runs, instead of the table, cases it makes up (random screens, pointers,
+# libraries, icons and drawers, large ones among them, fail= at random calls, words in random order with
+# random values, ? with random answers) for that long, compared the same way. The cases come from a
+# seed (MIVORA_DIFFERENTIAL_SEED, else the time), which it prints; case N of seed S is the same on
+# every run, and MIVORA_DIFFERENTIAL_CASE=N runs it alone: a failing case is printed as that command.
+#
+#   compare.sh BUILD EXECUTABLE EMULATOR LOADER PROGRAM CHECKER [--generated SECONDS]
 set -uo pipefail
 build=$1 executable=$2 emulator=$3 loader=$4 program=$5 checker=$6
+arguments_given=("$@")
+generated=""
+[ "${7:-}" = --generated ] && generated=${8:?compare.sh: --generated takes a number of seconds}
 here=$(cd "$(dirname "$0")" && pwd)
 builds_known=" amigaos4 morphos "
 IFS=';' read -r -a emulate <<<"$emulator"
@@ -70,13 +79,15 @@ trim() {
 }
 
 # run NAME DESCRIPTION INPUT WORDS... : one run into $work/NAME.{out,err,trace,events,rc}
+# A description larger than an environment string takes goes in a file (MACHINE_FILE).
 run() {
     local name=$1 description=$2 input=$3
     shift 3
     printf '%s' "$input${input:+$'\n'}" >"$work/$name.in"
     # The journal is appended to: each run's its own.
     rm -f "$work/$name.trace" "$work/$name.events"
-    MIVORA_MACHINE=$description MIVORA_TRACE="$work/$name.trace" MIVORA_EVENTS="$work/$name.events" \
+    MIVORA_MACHINE=$description MIVORA_MACHINE_FILE=${MACHINE_FILE:-} MIVORA_TRACE="$work/$name.trace" \
+        MIVORA_EVENTS="$work/$name.events" \
         timeout 60 "${emulate[@]}" "$@" <"$work/$name.in" >"$work/$name.out" 2>"$work/$name.err"
     echo $? >"$work/$name.rc"
     touch "$work/$name.trace" "$work/$name.events"
@@ -253,6 +264,115 @@ self_checks() {
         ;;
     esac
 }
+# One made-up case, from bash's generator seeded with SEED + N: its description, input and words, and
+# the file of icons for a large one, in case_description, case_input, case_words, MACHINE_FILE.
+fail_operations=(OpenLibrary GetInterface AllocSysObjectTags AllocVecTags CreateMsgPort CreateIORequest AllocMem
+    OpenDevice DoIO AllocDosObject ReadArgs Printf VPrintf LockPubScreen WorkbenchControl ChangeWorkbenchSelection
+    puts)
+# A value for X or Y into `value`: on the screen, past it, negative, past a WORD, not a number. (Not
+# through $(...): a subshell would draw from a generator of its own.)
+coordinate() {
+    case $((RANDOM % 10)) in
+    0) value=$((-(RANDOM % 40000))) ;;
+    1) value=$((RANDOM * 3)) ;;
+    2) value=0 ;;
+    3) value=1O ;;
+    *) value=$((RANDOM % 1200)) ;;
+    esac
+}
+make_case() { # SEED N
+    RANDOM=$(($1 + $2))
+    local width=$((1 + RANDOM % 2000)) height=$((1 + RANDOM % 1500)) words=() i count drawers kind
+    case_description="screen=${width}x$height pointer=$((RANDOM % width)),$((RANDOM % height))"
+    ((RANDOM % 6)) || case_description+=" pubscreen=none"
+    ((RANDOM % 8)) || case_description+=" pubscreen=Paint"
+    ((RANDOM % 6)) || case_description+=" intuition=$((30 + RANDOM % 25))"
+    ((RANDOM % 6)) || case_description+=" workbench=$((30 + RANDOM % 25))"
+    ((RANDOM % 10)) || case_description+=" intuition.iface=none"
+    ((RANDOM % 10)) || case_description+=" workbench.iface=none"
+    ((RANDOM % 10)) || case_description+=" input=none"
+    ((RANDOM % 20)) || case_description+=" colour=red"
+    for ((i = RANDOM % 3; i > 0; i--)); do
+        case_description+=" fail=${fail_operations[RANDOM % ${#fail_operations[@]}]}:$((1 + RANDOM % 4))"
+    done
+    # Icons: none, a few, or (one case in six) enough that the trace is many writes long.
+    count=$((RANDOM % 6))
+    ((RANDOM % 6)) || count=$((200 + RANDOM % 1500))
+    case_icons=$count
+    drawers=$((1 + RANDOM % (count + 1)))
+    MACHINE_FILE=""
+    local icons=""
+    for ((i = 0; i < count; i++)); do
+        kind=icon
+        ((RANDOM % 2)) && kind=selected
+        case $((RANDOM % 8)) in
+        0) icons+=" $kind=Work:" ;;
+        1) icons+=" $kind=Letter$i" ;;
+        2) icons+=" \"$kind=Work:My Docs $((i % drawers))/icon $i\"" ;;
+        *) icons+=" $kind=Work:D$((i % drawers))/icon$i" ;;
+        esac
+    done
+    if [ "$count" -gt 100 ]; then
+        MACHINE_FILE=$work/icons
+        printf '%s\n' "$icons" >"$MACHINE_FILE"
+    else
+        case_description+=$icons
+    fi
+    local value
+    for ((i = RANDOM % 5; i > 0; i--)); do
+        coordinate
+        case $((RANDOM % 7)) in
+        0) words+=(CLICK) ;;
+        1) words+=(DOUBLECLICK) ;;
+        2) words+=(UNSELECT) ;;
+        3) words+=("X=$value") ;;
+        4) words+=("Y=$value") ;;
+        5) words+=("$value") ;;
+        *) words+=("y=$value") ;;
+        esac
+    done
+    case_input=""
+    if ((RANDOM % 8 == 0)); then
+        case_input="${words[*]}"
+        words=("?")
+    fi
+    case_words="${words[*]}"
+}
+
+# The named difference a made-up case has: a machine without intuition.library or workbench.library
+# ends the AmigaOS 4 built-in program's run in its start-up.
+case_difference() { # DESCRIPTION
+    if [ "$build" = amigaos4 ] && [[ " $1 " == *" intuition=none "* || " $1 " == *" workbench=none "* ]]; then
+        echo start-up-opens
+    fi
+}
+
+if [ -n "$generated" ]; then
+    seed=${MIVORA_DIFFERENTIAL_SEED:-$(date +%s)}
+    echo "$build-differential: seed $seed"
+    first=0 last=""
+    if [ -n "${MIVORA_DIFFERENTIAL_CASE:-}" ]; then
+        first=$MIVORA_DIFFERENTIAL_CASE last=$MIVORA_DIFFERENTIAL_CASE
+    fi
+    started=$SECONDS
+    for ((n = first; ; n++)); do
+        [ -n "$last" ] && [ "$n" -gt "$last" ] && break
+        [ -z "$last" ] && [ $((SECONDS - started)) -ge "$generated" ] && break
+        make_case "$seed" "$n"
+        before=$failed
+        run_case "generated $n" "$case_description" "$case_input" "$case_words"
+        judge "generated $n" "$case_description" "$(case_difference "$case_description")" && passed=$((passed + 1))
+        if [ "$failed" -ne "$before" ]; then
+            echo "    MIVORA_MACHINE='$case_description'${MACHINE_FILE:+ and $case_icons icons in MIVORA_MACHINE_FILE}, input '$case_input', words: $case_words"
+            printf '    reproduce: MIVORA_DIFFERENTIAL_SEED=%s MIVORA_DIFFERENTIAL_CASE=%s' "$seed" "$n"
+            printf ' %q' "$0" "${arguments_given[@]}"
+            echo
+        fi
+    done
+    echo "$build-differential: $passed passed, $failed failed ($((passed + failed)) generated cases of seed $seed in $((SECONDS - started)) s)"
+    exit $((failed > 0))
+fi
+
 self_checks
 self_passed=$passed self_failed=$failed
 passed=0 failed=0
