@@ -15,7 +15,8 @@
 #                    a printf of a plain line. The two calls are compared as the line each prints
 #                    (`printf("TEXT\n")` and `puts("TEXT")` both as `line "TEXT"`), their results aside.
 #   printf-not-made  (MorphOS) fail=printf fails a call the file never makes: the built-in program's
-#                    lines are lost, the file's are printed; both runs return 0.
+#                    lines are lost, the file's are printed; both runs return 0. (And fail=puts one that
+#                    the built-in program never makes: the made-up cases below leave both out on MorphOS.)
 #   start-up-opens   (AmigaOS 4) intuition.library or workbench.library missing: the built-in program's
 #                    start-up ends the run before main, with one line and 20. The file defines its own
 #                    handles, so its start-up opens neither and its main runs: Initialize prints its
@@ -292,8 +293,13 @@ make_case() { # SEED N
     ((RANDOM % 10)) || case_description+=" workbench.iface=none"
     ((RANDOM % 10)) || case_description+=" input=none"
     ((RANDOM % 20)) || case_description+=" colour=red"
+    local operation
     for ((i = RANDOM % 3; i > 0; i--)); do
-        case_description+=" fail=${fail_operations[RANDOM % ${#fail_operations[@]}]}:$((1 + RANDOM % 4))"
+        operation=${fail_operations[RANDOM % ${#fail_operations[@]}]}
+        # On MorphOS the file's puts is the built-in program's printf (printf as puts): fail=puts and
+        # fail=printf count calls of different functions in the two.
+        [ "$build:$operation" = morphos:puts ] && operation=OpenLibrary
+        case_description+=" fail=$operation:$((1 + RANDOM % 4))"
     done
     # Icons: none, a few, or (one case in six) enough that the trace is many writes long.
     count=$((RANDOM % 6))
