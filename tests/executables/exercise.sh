@@ -74,6 +74,26 @@ expect "the console" "$console" "$(cat "$work/out")"
 outputs_whole "the exerciser" "$work/trace" "$work/events" "$work/err"
 expect "the machine's end state: the hook's answers applied" "$state" "$(grep '^# selected ' "$work/trace")"
 
+# A trace many writes long ends whole wherever it goes: a file, standard error, a pipe.
+icons=$(for i in $(seq 1500); do printf 'selected=Work:Docs/icon%d ' "$i"; done)
+large() { # TRACE-DESTINATION
+    MIVORA_MACHINE=$icons MIVORA_TRACE=$1 MIVORA_EVENTS="$work/large.events" \
+        timeout 120 "${emulate[@]}" "$loader" "$file" X=5 </dev/null >/dev/null
+}
+rm -f "$work/large.events"
+large "$work/large.trace" 2>"$work/large.err"
+expect "many icons, the trace to a file: return code" 0 "$?"
+outputs_whole "many icons, the trace to a file" "$work/large.trace" "$work/large.events" "$work/large.err"
+expect "  the trace is many writes long" yes "$([ "$(stat -c %s "$work/large.trace")" -gt 16384 ] && echo yes || echo no)"
+rm -f "$work/large.events"
+large - 2>"$work/large.err"
+expect "many icons, the trace to standard error: return code" 0 "$?"
+outputs_whole "many icons, the trace to standard error" "$work/large.err" "$work/large.events" "$work/large.err"
+rm -f "$work/large.events"
+large - 2>&1 | cat >"$work/large.piped"
+expect "many icons, the trace to a pipe: return code" 0 "${PIPESTATUS[0]}"
+outputs_whole "many icons, the trace to a pipe" "$work/large.piped" "$work/large.events" "$work/large.piped"
+
 # The table's calls that this build's program files reach through a slot or a vector.
 # A LINEAR entry is two slots, its tag-list form and its variadic one: the trace names both alike, so
 # the program makes each once and the call is there twice at least.
