@@ -12,6 +12,7 @@ build=${1:-build-asan}
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 . scripts/xvfb.sh
 CHECKS_NAME=x11-sanitized
+CHECKER=$build/mivora_check_outputs
 # shellcheck source=scripts/checks.sh
 . scripts/checks.sh
 errors=$(mktemp)
@@ -19,7 +20,7 @@ CLEANUP_FILES+=("$errors")
 run() { # DISPLAY WORDS...: the return code, then standard error
     local display=$1 rc=0
     shift
-    DISPLAY=$display MIVORA_MACHINE=display=x11 timeout 60 "$build/amigaos4/Mivora" "$@" 2>"$errors" || rc=$?
+    DISPLAY=$display MIVORA_MACHINE=display=x11 whole timeout 60 "$build/amigaos4/Mivora" "$@" 2>"$errors" || rc=$?
     printf '%s %s' "$rc" "$(cat "$errors")"
 }
 

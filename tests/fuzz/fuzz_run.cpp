@@ -4,6 +4,7 @@
  * leaks nothing, misuses nothing, and writes an event only when every acquisition of its action
  * succeeded. */
 #include "machine/machine.h"
+#include "outputs/whole_outputs.h"
 #include "startup/startup.h"
 
 #include <stdlib.h>
@@ -123,6 +124,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (char c : events)
         eventLines += c == '\n';
     if (eventLines != writes)
+        abort();
+    /* And the outputs whole, as every run of the tests must leave them. */
+    outputs::RunOutputs run;
+    run.trace = &trace;
+    run.events = &events;
+    run.error = &error;
+    if (!outputs::problemWith(run).empty())
         abort();
     return 0;
 }
