@@ -117,6 +117,25 @@ def cases(data):
         "which the file does not have"
     yield "relocating a section not loaded", patched(data, rela["at"] + 28, ">I", section(data, ".comment")["index"]), \
         "which is not one the program loads"
+    # Files whose checks pass but which cannot run as they are: code with no bytes in the file, no
+    # relocations, an entry between instructions, sections over one another, a span past the loader's.
+    yield "code without its bytes", patched(data, text["at"] + 4, ">I", 8), "is code without its bytes in the file"
+    unrelocated = data
+    for h in sections(data):
+        if h["type"] == 4:
+            unrelocated = patched(unrelocated, h["at"] + 4, ">I", 1)
+    yield "no relocations", unrelocated, "has no relocations"
+    if executable:
+        entry, = struct.unpack_from(">I", data, 24)
+        yield "entry between instructions", patched(data, 24, ">I", entry + 2), "is not on an instruction"
+        data_section = next(h for h in sections(data) if h["flags"] & 2 and h["flags"] & 1 and h["size"])
+        yield "sections over one another", patched(data, data_section["at"] + 12, ">I", text["address"]), "overlap"
+    else:
+        spanned = data
+        for h in sections(data):
+            if h["type"] == 8:
+                spanned = patched(spanned, h["at"] + 20, ">I", 16 << 20)
+        yield "sections without bytes past the loader's span", spanned, "span more than the loader takes"
     # Cut at every boundary of the file's layout: each header, each section's start and end.
     cuts = {52, struct.unpack_from(">I", data, 32)[0]}
     for h in sections(data):
@@ -126,13 +145,14 @@ def cases(data):
         yield f"cut at {cut}", data[:cut], ("is not an ELF file" if cut < 52 else "outside the file")
 
 
-def touching(data):
-    """The program with its main's first instructions replaced by a store to address 0."""
+def touching(data, instructions=(0x39200000, 0x91290000)):
+    """The program with its main's first instructions replaced: by default a store to address 0
+    (li r9,0; stw r9,0(r9))."""
     main = symbol_address(data, "main")
     text = section(data, ".text")
     at = text["offset"] + main - text["address"]
     out = bytearray(data)
-    struct.pack_into(">II", out, at, 0x39200000, 0x91290000)  # li r9,0; stw r9,0(r9)
+    struct.pack_into(">" + "I" * len(instructions), out, at, *instructions)
     return bytes(out)
 
 
@@ -194,6 +214,16 @@ def main():
               got.returncode == 20 and lines and
               lines[0] == "Mivora: the program touched 0x0, which is outside the memory it was given",
               f"return code {got.returncode}, standard error {lines[:3]}")
+        # Any fault of its own instructions stops it the same way, with its own line.
+        for name, instruction, says in (("an illegal instruction", 0, "ran an illegal instruction at 0x"),
+                                        ("a trap", 0x7FE00008, "ran a trap at 0x")):  # tw 31,0,0
+            got, traced = run(name, touching(data, (instruction,)), ["CLICK"])
+            lines = got.stderr.decode(errors="replace").splitlines()
+            problem = whole(got)
+            check(f"a program that runs {name}",
+                  got.returncode == 20 and lines and lines[0].startswith("Mivora: the program ") and
+                  says in lines[0] and not problem,
+                  f"return code {got.returncode}, standard error {lines[:3]} {problem}")
     print(f"bad-executables: {passed} passed, {failed} failed")
     return 1 if failed else 0
 

@@ -5,6 +5,8 @@
 #include "machine/format.h"
 
 #include <errno.h>
+
+#include <algorithm>
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
@@ -199,8 +201,10 @@ bool checkElfImage(const std::string &name, uint16_t type, ElfImage &image, std:
                       image.sections[i].name))
             return error = name + ": section " + std::to_string(i) + " has a name outside the file", false;
 
-    /* The loaded sections: inside the image's span, none larger than the loader takes. */
-    uint32_t lowest = UINT32_MAX, highest = 0, laid = 0;
+    /* The loaded sections: inside the image's span, none larger than the loader takes, none over
+     * another, code only where the file has its bytes. */
+    uint32_t lowest = UINT32_MAX, highest = 0;
+    uint64_t laid = 0; /* sections without bytes may add up past 32 bits */
     bool wroteData = false;
     image.place.assign(count, 0);
     for (uint16_t i = 1; i < count; ++i)
@@ -210,6 +214,8 @@ bool checkElfImage(const std::string &name, uint16_t type, ElfImage &image, std:
             continue;
         if (s.size > largestImage || (type == 2 && s.address > UINT32_MAX - s.size))
             return error = name + ": section " + s.name + " is larger than the loader takes", false;
+        if ((s.flags & SHF_EXECINSTR_) && s.type == SHT_NOBITS_ && s.size > 0)
+            return error = name + ": section " + s.name + " is code without its bytes in the file", false;
         if (type == 2)
         {
             lowest = s.address < lowest ? s.address : lowest;
@@ -220,22 +226,40 @@ bool checkElfImage(const std::string &name, uint16_t type, ElfImage &image, std:
         {
             /* .sbss right after .sdata, as the file says: the program reaches both from one base. */
             image.place[i] = image.place[i - 1] + image.sections[i - 1].size;
-            laid = image.place[i] + s.size;
+            laid = (uint64_t)image.place[i] + s.size;
         }
         else
         {
             /* Code and data on pages of their own: the code's are made read-only and executable. */
             const uint32_t alignment = (s.flags & SHF_WRITE_) && !wroteData ? 4096 : 16;
             wroteData = wroteData || (s.flags & SHF_WRITE_);
-            laid = (laid + alignment - 1) & ~(alignment - 1);
-            image.place[i] = laid;
+            laid = (laid + alignment - 1) & ~(uint64_t)(alignment - 1);
+            image.place[i] = (uint32_t)laid;
             laid += s.size;
         }
+        if (laid > largestImage)
+            return error = name + ": its sections span more than the loader takes", false;
     }
     if (type == 2)
     {
         if (lowest == UINT32_MAX)
             return error = name + " has no section to load", false;
+        /* Each loaded section where no other is: in the order of their addresses, each ends before the
+         * next begins. */
+        std::vector<uint16_t> byAddress;
+        for (uint16_t i = 1; i < count; ++i)
+            if ((image.sections[i].flags & SHF_ALLOC_) && image.sections[i].size > 0)
+                byAddress.push_back(i);
+        std::sort(byAddress.begin(), byAddress.end(),
+                  [&](uint16_t a, uint16_t b)
+                  { return image.sections[a].address < image.sections[b].address; });
+        for (size_t k = 1; k < byAddress.size(); ++k)
+        {
+            const ElfSection &before = image.sections[byAddress[k - 1]],
+                             &after = image.sections[byAddress[k]];
+            if (before.address + before.size > after.address)
+                return error = name + ": sections " + before.name + " and " + after.name + " overlap", false;
+        }
         if (highest - lowest > largestImage)
             return error = name + ": its sections span more than the loader takes", false;
         image.lowest = lowest;
@@ -246,7 +270,7 @@ bool checkElfImage(const std::string &name, uint16_t type, ElfImage &image, std:
     else
     {
         image.lowest = 0;
-        image.span = laid;
+        image.span = (uint32_t)laid;
     }
 
     /* The entry: inside a section of code. */
@@ -266,6 +290,8 @@ bool checkElfImage(const std::string &name, uint16_t type, ElfImage &image, std:
     }
     if (!entryInCode)
         return error = name + ": its entry " + hex(image.entry) + " lies outside its code", false;
+    if (image.entry % 4)
+        return error = name + ": its entry " + hex(image.entry) + " is not on an instruction", false;
 
     /* The symbols, which the relocations name. */
     for (uint16_t i = 1; i < count; ++i)
@@ -290,9 +316,19 @@ bool checkElfImage(const std::string &name, uint16_t type, ElfImage &image, std:
             image.symbols.push_back(symbol);
         }
     }
+    bool relocated = false;
     for (uint16_t i = 1; i < count; ++i)
-        if (image.sections[i].type == SHT_RELA_ && !checkRelocations(name, image, i, error))
-            return false;
+        if (image.sections[i].type == SHT_RELA_)
+        {
+            if (!checkRelocations(name, image, i, error))
+                return false;
+            relocated = true;
+        }
+    /* The loader places a file where it has room, never where it was linked for: it moves the file's
+     * references by its relocations, which the platform's linker keeps in every program file. */
+    if (!relocated)
+        return error = name + " has no relocations, without which it runs only where it was linked for",
+               false;
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 namespace hosted
 {
@@ -20,13 +21,27 @@ namespace
 /* The signal's stack, aligned to its size: the entry below finds its start from the stack pointer. */
 alignas(65536) char faultStack[64 << 10];
 
+/* The signals a program's own instructions raise: each stops it with its line. */
+const int programSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGTRAP, SIGFPE, SIGABRT};
+
 } // namespace
 
-extern "C" void mivora_program_fault(int, siginfo_t *info, void *)
+extern "C" void mivora_program_fault(int signal, siginfo_t *info, void *)
 {
     char line[160];
-    snprintf(line, sizeof line, "the program touched 0x%lx, which is outside the memory it was given",
-             (unsigned long)(uintptr_t)info->si_addr);
+    const unsigned long at = (unsigned long)(uintptr_t)info->si_addr;
+    if (signal == SIGSEGV || signal == SIGBUS)
+        snprintf(line, sizeof line, "the program touched 0x%lx, which is outside the memory it was given",
+                 at);
+    else if (signal == SIGILL)
+        snprintf(line, sizeof line, "the program ran an illegal instruction at 0x%lx", at);
+    else if (signal == SIGTRAP)
+        snprintf(line, sizeof line, "the program ran a trap at 0x%lx", at);
+    else if (signal == SIGFPE)
+        snprintf(line, sizeof line, "the program's arithmetic failed at 0x%lx", at);
+    else
+        snprintf(line, sizeof line, "the program ran into the loader's own code, which gave up (signal %d)",
+                 signal);
     stopProgram(line);
 }
 
@@ -65,7 +80,9 @@ int runProgramFile(int argc, char **argv, uint16_t type, const BuildStartup &sta
     programFile.commandLine = commandLineOf(std::vector<std::string>(argv + 2, argv + argc));
     const int result = startProcess(startup, run, argc - 1, argv + 1);
     unmapProgramSpace();
-    return result;
+    /* The program ran in this process and may have written anything of it: the run ends here, its
+     * outputs written and released, without the host's exit handlers, which it may have broken. */
+    _exit(result);
 }
 
 bool placeProgramFile(size_t records, std::string &error)
@@ -131,8 +148,8 @@ void watchProgram(bool on)
     }
     else
         action.sa_handler = SIG_DFL;
-    sigaction(SIGSEGV, &action, nullptr);
-    sigaction(SIGBUS, &action, nullptr);
+    for (int signal : programSignals)
+        sigaction(signal, &action, nullptr);
 }
 
 void stopProgram(const std::string &line)

@@ -30,7 +30,7 @@ extern ProgramFile programFile;
 
 /* A loader's whole run: `loader EXECUTABLE WORDS...`. The file must be of ELF `type`; then the process runs
  * as the built-in program's does (the environment, the outputs), with the build's start-up and `run`
- * as its program. */
+ * as its program, and ends with the run's return code, there: it returns only when no run began. */
 int runProgramFile(int argc, char **argv, uint16_t type, const BuildStartup &startup, ProgramMain run);
 
 /* In the start-up's open: the loader's memory mapped, the image placed and relocated in it, and the

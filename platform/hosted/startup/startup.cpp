@@ -225,8 +225,12 @@ int start(const BuildStartup &build, ProgramMain program, RunOptions options)
 
     build.close();
     shutdown();
-    /* The tool's result, unless the machine lost an output or its display. */
-    return runFailed() ? RETURN_FAIL : result;
+    /* The tool's result, unless the machine lost an output or its display. A result the host's exit
+     * status cannot hold (outside 0 to 255: it would wrap to another code, 256 to success) is the
+     * platform's failure, 20. */
+    if (runFailed() || result < 0 || result > 255)
+        return RETURN_FAIL;
+    return result;
 }
 
 } // namespace hosted

@@ -50,6 +50,26 @@ TEST(Startup, MissingLibraryEndsTheAmigaOS4RunBeforeMain)
     }
 }
 
+/* A program's result as the host's shell gets it: as it is from 0 to 255, 20 for any the host's exit
+ * status would wrap (256 would be success). */
+int codeAsked = 0;
+int returnsTheCodeAsked(int, char **)
+{
+    return codeAsked;
+}
+
+TEST(Startup, AResultOutsideWhatTheHostTakesIsAFailure)
+{
+    for (const auto &[returned, shown] : std::vector<std::pair<int, int>>{
+             {0, 0}, {5, 5}, {255, 255}, {256, 20}, {1234567, 20}, {-1, 20}, {-256, 20}})
+    {
+        codeAsked = returned;
+        const mt::Result r = mt::runProgram(returnsTheCodeAsked);
+        EXPECT_EQ(shown, r.rc) << "main returned " << returned;
+        EXPECT_NE(std::string::npos, r.trace.find("# main returned " + std::to_string(returned) + "\n"));
+    }
+}
+
 TEST(CommandLine, HostWordsBecomeOnePlatformLine)
 {
     const struct
