@@ -36,9 +36,9 @@ namespace
 hosted::ProgramFile &file = hosted::programFile;
 
 /* The EmulHandle (the SDK's emul/emulinterface.h): the 68k data and address registers, then the
- * emulation's entry points, EmulCallDirectOS at 0x64. The machine keeps its own r2 (the host's thread
- * pointer, which the program's r2 replaces) at its end, where the entry code finds it. */
-constexpr size_t emulHandleSize = 1024, emulCallDirectOS = 0x64, machineR2 = emulHandleSize - 4;
+ * emulation's entry points, EmulCallDirectOS at 0x64. It is the program's memory: the machine's own r2
+ * (the host's thread pointer, which the program's r2 replaces) is kept apart, in mivora_machine_r2. */
+constexpr size_t emulHandleSize = 1024, emulCallDirectOS = 0x64;
 /* Large enough for what a program reads of exec's base. */
 constexpr size_t execBaseSize = 1024;
 /* ixemul.library's base array: one function per vector. */
@@ -69,6 +69,9 @@ extern "C"
     void mivora_emul_call_direct_os();
     void mivora_ix___stkext_startup();
     ULONG mivora_call_guest(uint32_t function, const ULONG *handle, long a, long b, long c);
+    /* The machine's r2, which every way in from the program puts back: in the loader's memory, where
+     * no address the program is given leads. */
+    __attribute__((visibility("hidden"))) uint32_t mivora_machine_r2;
 
     ULONG mivora_emul_call(LONG offset, ULONG *handle);
     ULONG mivora_ix_dispatch(ULONG index, const ULONG *r, const ULONG *stack);
@@ -286,9 +289,7 @@ bool openLoader(std::string &error)
         return false;
     memcpy(loaded.execBase, hosted::library(hosted::ExecLibraryIndex), sizeof(struct Library));
     put32((unsigned char *)loaded.handle + emulCallDirectOS, (uint32_t)(uintptr_t)mivora_emul_call_direct_os);
-    uint32_t r2;
-    asm("mr %0, 2" : "=r"(r2));
-    put32((unsigned char *)loaded.handle + machineR2, r2);
+    asm("mr %0, 2" : "=r"(mivora_machine_r2));
     for (unsigned i = 0; i < ixemulVectors; ++i)
         put32(loaded.vectors + i, (uint32_t)(uintptr_t)(mivora_ix_vectors + 8 * i));
 #define IXEMUL_DIRECT(function, vector)                                                                      \
@@ -360,7 +361,7 @@ extern "C" ULONG mivora_ix_dispatch(ULONG index, const ULONG *r, const ULONG *st
 }
 
 /* The way in from the program: its r2 (the EmulHandle) is kept on the stack and the machine's own put
- * back from the handle while the machine runs; the way out puts the program's back. A vector's stub
+ * back from mivora_machine_r2 while the machine runs; the way out puts the program's back. A vector's stub
  * gives its index in r0; its arguments are r3 to r10 and the caller's stack. */
 asm(R"(
     .text
@@ -388,7 +389,10 @@ mivora_ix_common:
     stw 8, 36(1)
     stw 9, 40(1)
     stw 10, 44(1)
-    lwz 2, 1020(2)
+    bcl 20, 31, 1f
+1:  mflr 2
+    addis 2, 2, (mivora_machine_r2 - 1b)@ha
+    lwz 2, (mivora_machine_r2 - 1b)@l(2)
     mr 3, 0
     addi 4, 1, 16
     addi 5, 1, 88
@@ -408,7 +412,10 @@ mivora_emul_call_direct_os:
     stw 0, 36(1)
     stw 2, 8(1)
     mr 4, 2
-    lwz 2, 1020(2)
+    bcl 20, 31, 1f
+1:  mflr 2
+    addis 2, 2, (mivora_machine_r2 - 1b)@ha
+    lwz 2, (mivora_machine_r2 - 1b)@l(2)
     bl mivora_emul_call
     lwz 2, 8(1)
     lwz 0, 36(1)
@@ -433,21 +440,23 @@ mivora_call_guest:
     stwu 1, -32(1)
     mflr 0
     stw 0, 36(1)
-    stw 2, 12(1)
     mr 2, 4
     mtctr 3
     mr 3, 5
     mr 4, 6
     mr 5, 7
     bctrl
-    lwz 2, 12(1)
+    bcl 20, 31, 1f
+1:  mflr 2
+    addis 2, 2, (mivora_machine_r2 - 1b)@ha
+    lwz 2, (mivora_machine_r2 - 1b)@l(2)
     lwz 0, 36(1)
     mtlr 0
     addi 1, 1, 32
     blr
     .size mivora_call_guest, . - mivora_call_guest
 )");
-static_assert(machineR2 == 1020 && ixemulVectors == 1024, "the entry code above has the same numbers");
+static_assert(ixemulVectors == 1024, "the entry code above has the same number");
 
 int main(int argc, char **argv)
 {

@@ -74,6 +74,18 @@ expect "the console" "$console" "$(cat "$work/out")"
 outputs_whole "the exerciser" "$work/trace" "$work/events" "$work/err"
 expect "the machine's end state: the hook's answers applied" "$state" "$(grep '^# selected ' "$work/trace")"
 
+# MorphOS: a program that writes the whole of its EmulHandle leaves the machine's own state as it was.
+if [ "$build" = morphos ]; then
+    MIVORA_MACHINE="selected=Work:Docs/A icon=Work:Docs/B selected=Work:Docs/C icon=Work:" \
+        MIVORA_TRACE="$work/scribble.trace" MIVORA_EVENTS="$work/scribble.events" \
+        timeout 60 "${emulate[@]}" "$loader" "$file" X=5 SCRIBBLE </dev/null >"$work/scribble.out" 2>"$work/scribble.err"
+    expect "SCRIBBLE, its EmulHandle written: return code" 0 "$?"
+    expect "  standard error" "" "$(cat "$work/scribble.err")"
+    expect "  the console" "$console" "$(cat "$work/scribble.out")"
+    touch "$work/scribble.events"
+    outputs_whole "SCRIBBLE" "$work/scribble.trace" "$work/scribble.events" "$work/scribble.err"
+fi
+
 # A trace many writes long ends whole wherever it goes: a file, standard error, a pipe.
 icons=$(for i in $(seq 1500); do printf 'selected=Work:Docs/icon%d ' "$i"; done)
 large() { # TRACE-DESTINATION

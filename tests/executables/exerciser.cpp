@@ -173,9 +173,13 @@ int main(void)
     APTR block = AllocMem(16, MEMF_PUBLIC);
     FreeMem(block, 16);
     struct RDArgs *rdargs = (struct RDArgs *)AllocDosObject(DOS_RDARGS, NULL);
-    LONG slots[1] = {0};
-    struct RDArgs *parsed = ReadArgs("X/N", slots, rdargs);
+    LONG slots[2] = {0, 0};
+    struct RDArgs *parsed = ReadArgs("X/N,SCRIBBLE/S", slots, rdargs);
     say("ReadArgs: %s, X %ld\n", (LONG)(parsed ? "parsed" : "failed"), slots[0] ? *(LONG *)slots[0] : -1);
+    /* SCRIBBLE: the program writes the end of its EmulHandle, memory it was given, as a program may: the
+     * machine must go on as before. */
+    if (parsed && slots[1])
+        asm volatile("li 9, 0x1234\n\tstw 9, 1020(2)" : : : "r9", "memory");
     if (parsed)
         FreeArgs(parsed);
     FreeDosObject(DOS_RDARGS, rdargs);
