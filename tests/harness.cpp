@@ -171,8 +171,8 @@ Started startProcess(const std::vector<std::string> &words, const std::vector<st
 namespace
 {
 
-/* The trace or journal a run wrote: standard error for "-", a file of its own (not a device, a FIFO or
- * the console's), or nothing to check. */
+/* The trace or journal a run wrote: standard error for "-", a file of its own (not a device, a FIFO, a
+ * descriptor's name or the console's), or nothing to check. */
 bool outputOf(const std::string &path, const Started &started, const Process &process, std::string &text,
               const std::string *&where)
 {
@@ -183,6 +183,10 @@ bool outputOf(const std::string &path, const Started &started, const Process &pr
         where = &process.err;
         return true;
     }
+    /* /dev/stdout and its kind name the run's descriptors, which a name here would resolve as this
+     * process's own. */
+    if (path.rfind("/dev/", 0) == 0 || path.rfind("/proc/", 0) == 0)
+        return false;
     struct stat status, console;
     if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;
