@@ -86,6 +86,17 @@ if [ "$build" = morphos ]; then
     outputs_whole "SCRIBBLE" "$work/scribble.trace" "$work/scribble.events" "$work/scribble.err"
 fi
 
+# A command line far longer than ReadArgs takes reaches the program all the same, whose ReadArgs says so
+# (IoErr 120), as the built-in program's does.
+long=$(head -c 100000 /dev/zero | tr '\0' A)
+MIVORA_TRACE="$work/long.trace" MIVORA_EVENTS="$work/long.events" \
+    timeout 60 "${emulate[@]}" "$loader" "$file" "X=$long" "$long" "$long" </dev/null >"$work/long.out" 2>"$work/long.err"
+expect "a command line of 300 KB: return code" 0 "$?"
+expect "  its parse fails, as ReadArgs's of a line too long" "ReadArgs: failed, X -1" \
+    "$(grep '^ReadArgs: ' "$work/long.out")"
+touch "$work/long.events"
+outputs_whole "a command line of 300 KB" "$work/long.trace" "$work/long.events" "$work/long.err"
+
 # A trace many writes long ends whole wherever it goes: a file, standard error, a pipe.
 icons=$(for i in $(seq 1500); do printf 'selected=Work:Docs/icon%d ' "$i"; done)
 large() { # TRACE-DESTINATION

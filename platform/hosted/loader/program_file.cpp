@@ -89,11 +89,14 @@ bool placeProgramFile(size_t records, std::string &error)
 {
     const size_t page = memoryPageSize();
     const size_t imageSize = (programFile.image.span + page - 1) / page * page;
-    programFile.space = (unsigned char *)mapProgramSpace(imageSize + records, error);
+    /* Room for the command line too, however long the host's words are: what the platform's shell or
+     * ReadArgs makes of a long one is theirs to say, as for the built-in program. */
+    const size_t lineRoom = (programFile.commandLine.size() + 1 + 15) & ~(size_t)15;
+    programFile.space = (unsigned char *)mapProgramSpace(imageSize + records + lineRoom, error);
     if (!programFile.space || !placeElfImage(programFile.image, programFile.space, error))
         return false;
     programFile.next = programFile.space + imageSize;
-    programFile.end = programFile.next + records;
+    programFile.end = programFile.next + records + lineRoom;
     char *line = (char *)takeProgramMemory(programFile.commandLine.size() + 1);
     if (!line)
         return error = "the loader has no room for the program's command line", false;
