@@ -28,14 +28,30 @@ elif [ -n "$(git status --porcelain --untracked-files=no 2>/dev/null)" ]; then
     exit 1
 fi
 
-# Who uploads (an address, which the archive sites require) and who wrote it (a name).
+# Who uploads (an address, which the archive sites require, alone or as `address (Name)`, the sites'
+# own form) and who wrote it (a name).
 uploader=${MIVORA_UPLOADER:-$(git config user.email 2>/dev/null || true)}
 author=${MIVORA_AUTHOR:-$(git config user.name 2>/dev/null || true)}
 author=${author:-the Mivora developers}
-if ! [[ "$uploader" =~ ^[^[:space:]@]+@[^[:space:]@]+$ ]]; then
-    echo "release: no uploader's address${uploader:+ (\"$uploader\" is not one)}: give it in MIVORA_UPLOADER=someone@example.org, or as git config user.email" >&2
+# The releaser's words go into the readme's header as text, each on its line: none may hold a control
+# character (a line feed would make a header line of its own), and each line stays within what the
+# sites take.
+for field in "Author|$author" "Uploader|$uploader" "MIVORA_HOMEPAGE|${MIVORA_HOMEPAGE:-}"; do
+    if [[ "${field#*|}" == *[[:cntrl:]]* ]]; then
+        echo "release: ${field%%|*} holds a control character (a line feed, a tab, ...), which a readme's header cannot" >&2
+        exit 1
+    fi
+done
+if ! [[ "$uploader" =~ ^[^[:space:]@()]+@[^[:space:]@()]+( \([^()]+\))?$ ]]; then
+    echo "release: no uploader's address${uploader:+ (\"$uploader\" is not one)}: give it in MIVORA_UPLOADER=someone@example.org (or \"someone@example.org (Name)\"), or as git config user.email" >&2
     exit 1
 fi
+for field in "Author: $author" "Uploader: $uploader"; do
+    if [ "$(printf '%s' "$field" | wc -m)" -gt 78 ]; then
+        echo "release: the readme's header line \"${field:0:40}...\" is longer than the 78 characters the archive sites take" >&2
+        exit 1
+    fi
+done
 # Where problems are reported, when the project has an address for it.
 reporting=""
 [ -z "${MIVORA_HOMEPAGE:-}" ] || reporting="Problems and questions: $MIVORA_HOMEPAGE"
@@ -57,9 +73,10 @@ done
 # the same archives.
 stamp=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
 template=$(cat release/Mivora.readme.in)
-template=${template//@AUTHOR@/$author}
-template=${template//@UPLOADER@/$uploader}
-template=${template//@REPORTING@/$reporting}
+# Each value put in as the text it is (quoted: bash 5.2 would read an & in it as the matched text).
+template=${template//@AUTHOR@/"$author"}
+template=${template//@UPLOADER@/"$uploader"}
+template=${template//@REPORTING@/"$reporting"}
 
 # pack NAME ARCHITECTURE REQUIRES CONTENTS REQUIREMENTS INSTALLATION THIRDPARTY [PROGRAM]
 pack() {
@@ -70,12 +87,12 @@ pack() {
         cp "$8" "$stage/Mivora/Mivora"
         chmod 755 "$stage/Mivora/Mivora"
     fi
-    readme=${readme//@ARCHITECTURE@/$2}
-    readme=${readme//@REQUIRES@/$3}
-    readme=${readme//@CONTENTS@/$4}
-    readme=${readme//@REQUIREMENTS@/$5}
-    readme=${readme//@INSTALLATION@/$6}
-    readme=${readme//@THIRDPARTY@/$7}
+    readme=${readme//@ARCHITECTURE@/"$2"}
+    readme=${readme//@REQUIRES@/"$3"}
+    readme=${readme//@CONTENTS@/"$4"}
+    readme=${readme//@REQUIREMENTS@/"$5"}
+    readme=${readme//@INSTALLATION@/"$6"}
+    readme=${readme//@THIRDPARTY@/"$7"}
     printf '%s\n' "$readme" >"$stage/Mivora/Mivora.readme"
     # The readme beside the archive too, as the archive sites take them.
     cp "$stage/Mivora/Mivora.readme" "dist/$name.readme"

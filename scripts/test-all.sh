@@ -98,8 +98,10 @@ release_rc=0
 # A tree with changes not committed makes a test release, whose archives' names say so.
 release_test=""
 [ -z "$(git status --porcelain --untracked-files=no 2>/dev/null)" ] || release_test=1
-# A reserved documentation address as the uploader's.
-MIVORA_RELEASE_TEST=$release_test MIVORA_UPLOADER=releases@example.org MIVORA_AUTHOR="the Mivora developers" \
+# A reserved documentation address as the uploader's, in the sites' form with a name; an author whose
+# name holds what a substitution could take for something else (&).
+release_uploader="releases@example.org (Tom & Jerry)" release_author="Tom & Jerry"
+MIVORA_RELEASE_TEST=$release_test MIVORA_UPLOADER=$release_uploader MIVORA_AUTHOR=$release_author \
     scripts/release.sh >build/release.log 2>&1 ||
     release_rc=$?
 if [ "$release_rc" -eq 3 ]; then
@@ -108,7 +110,7 @@ elif [ "$release_rc" -ne 0 ]; then
     cat build/release.log >&2
     exit 1
 else
-    release_line=$(MIVORA_RELEASE_TEST=$release_test MIVORA_UPLOADER=releases@example.org \
+    release_line=$(MIVORA_RELEASE_TEST=$release_test MIVORA_UPLOADER=$release_uploader MIVORA_AUTHOR=$release_author \
         tests/release/check-archives.sh dist build | tail -1)
 fi
 echo "$release_line"

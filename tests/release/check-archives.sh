@@ -72,9 +72,11 @@ for entry in "${entries[@]}"; do
     expect "$name readme: every placeholder filled" "" "$(grep -o '@[A-Z]*@' "$readme")"
     expect "$name readme: beside the archive, the same text" "" "$(cmp "$readme" "$dist/$name.readme" 2>&1)"
     uploader=$(sed -n 's/^Uploader: *//p' <<<"$header")
-    expect "$name readme: Uploader is an address" yes \
-        "$([[ "$uploader" =~ ^[^[:space:]@]+@[^[:space:]@]+$ ]] && echo yes || echo "no: $uploader")"
+    expect "$name readme: Uploader is an address, or the sites' address (Name)" yes \
+        "$([[ "$uploader" =~ ^[^[:space:]@()]+@[^[:space:]@()]+( \([^()]+\))?$ ]] && echo yes || echo "no: $uploader")"
     [ -z "${MIVORA_UPLOADER:-}" ] || expect "$name readme: Uploader" "$MIVORA_UPLOADER" "$uploader"
+    [ -z "${MIVORA_AUTHOR:-}" ] || expect "$name readme: Author, as given" "$MIVORA_AUTHOR" \
+        "$(sed -n 's/^Author: *//p' <<<"$header")"
     expect "$name readme: a copyright and licence section" 1 "$(grep -c '^Copyright and licence$' "$readme")"
     expect "$name readme: the MIT licence's text" 1 "$(grep -c 'Permission is hereby granted, free of charge' "$readme")"
     case $kind in
@@ -90,4 +92,21 @@ for entry in "${entries[@]}"; do
         expect "$name readme: says how it was verified" 1 "$(grep -c 'not yet been run on MorphOS' "$readme")"
     fi
 done
+
+# The releaser's words cannot make the header say more than they are: each refused in one line, before
+# anything is made (the archives above stay as they are).
+before=$(cd "$dist" && ls -l --time-style=+%s)
+long_author=$(printf 'é%.0s' $(seq 3000))
+for refused in "MIVORA_AUTHOR=Tom"$'\n'"Type: util/virus|control character" \
+    "MIVORA_UPLOADER=a@example.org"$'\n'"Version: 9|control character" \
+    "MIVORA_HOMEPAGE=https://example.org/"$'\t'"x|control character" \
+    "MIVORA_UPLOADER=nobody|no uploader's address" \
+    "MIVORA_AUTHOR=$long_author|longer than the 78 characters"; do
+    setting=${refused%%|*}
+    lines=$(cd "$root" && env MIVORA_RELEASE_TEST=1 MIVORA_UPLOADER=releases@example.org "$setting" \
+        scripts/release.sh 2>&1 >/dev/null; echo "rc $?")
+    expect "release.sh refuses ${setting:0:40}: one line and 1" "1 line, rc 1, says: ${refused#*|}" \
+        "$(($(wc -l <<<"$lines") - 1)) line, $(tail -1 <<<"$lines"), says: $(grep -o "${refused#*|}" <<<"$lines" | head -1)"
+done
+expect "the refusals left the archives as they were" "$before" "$(cd "$dist" && ls -l --time-style=+%s)"
 checks_summary
