@@ -210,9 +210,12 @@ def main():
         lines = got.stderr.decode(errors="replace").splitlines()
         problem = whole(got)
         check("a program that touches address 0: its outputs whole", not problem, problem)
+        # One line: what the stopped program held is in the trace, not on standard error.
+        trace_text = open(os.path.join(work, "trace"), "rb").read() if traced else b""
         check("a program that touches address 0",
-              got.returncode == 20 and lines and
-              lines[0] == "Mivora: the program touched 0x0, which is outside the memory it was given",
+              got.returncode == 20 and
+              lines == ["Mivora: the program touched 0x0, which is outside the memory it was given"] and
+              b"\n# leak: " in trace_text,
               f"return code {got.returncode}, standard error {lines[:3]}")
         # Any fault of its own instructions stops it the same way, with its own line.
         for name, instruction, says in (("an illegal instruction", 0, "ran an illegal instruction at 0x"),
@@ -221,7 +224,7 @@ def main():
             lines = got.stderr.decode(errors="replace").splitlines()
             problem = whole(got)
             check(f"a program that runs {name}",
-                  got.returncode == 20 and lines and lines[0].startswith("Mivora: the program ") and
+                  got.returncode == 20 and len(lines) == 1 and lines[0].startswith("Mivora: the program ") and
                   says in lines[0] and not problem,
                   f"return code {got.returncode}, standard error {lines[:3]} {problem}")
     print(f"bad-executables: {passed} passed, {failed} failed")

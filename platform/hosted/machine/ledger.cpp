@@ -46,7 +46,8 @@ class Ledger : public Service
                 ++leaks;
                 const std::string line = std::string("leak: ") + hold.kind + " " + nameOf(hold.object) +
                                          " acquired by " + hold.acquiredBy.text();
-                errorLine(line);
+                if (!wasProgramLeft())
+                    errorLine(line);
                 traceState(line);
             }
         if (namesOut)

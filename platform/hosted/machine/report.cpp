@@ -13,7 +13,7 @@ struct ReportState
 {
     const Channels *channels = nullptr;
     unsigned misuses = 0;
-    bool faulted = false;
+    bool faulted = false, programLeft = false;
 } state;
 
 } // namespace
@@ -51,6 +51,16 @@ void machineFault(const std::string &line)
 {
     state.faulted = true;
     errorLine("Mivora: " + line);
+}
+
+void programLeft()
+{
+    state.programLeft = true;
+}
+
+bool wasProgramLeft()
+{
+    return state.programLeft;
 }
 
 bool reportLostOutputs()

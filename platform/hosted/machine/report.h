@@ -28,6 +28,11 @@ unsigned misuses();
  * run ends with return code 20. */
 void machineFault(const std::string &line);
 
+/* The program was left where it stood (stopped, or the machine out of host memory): what it held is
+ * the stop's business, its one line, and its leaks go to the trace alone. */
+void programLeft();
+bool wasProgramLeft();
+
 /* Writes the line for the trace or the journal if it failed; true when either did, or the machine
  * reported a fault. */
 bool reportLostOutputs();

@@ -104,6 +104,7 @@ void processEntry()
         /* The machine's own bookkeeping (a trace line, a name) found no host memory: the program is
          * left there, and the run ends with what it holds reported. */
         machineFault(outOfHostMemory);
+        programLeft();
         launch.result = RETURN_FAIL;
     }
     launch.finished = true;
@@ -130,6 +131,7 @@ void leaveMain(int result)
 void abandonProgram()
 {
     armFaults(false);
+    programLeft();
     launch.result = RETURN_FAIL;
     launch.finished = true;
     leavingFor(nullptr, launch.hostBottom, launch.hostSize);
