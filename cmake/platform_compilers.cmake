@@ -247,6 +247,12 @@ function(mivora_executable_tests build executable)
   endif()
   find_package(Python3 COMPONENTS Interpreter QUIET)
   if(Python3_Interpreter_FOUND)
+    # Files mutated at random from it, for as long as the differential run: no host crash.
+    add_test(NAME ${build}_mutated_files
+             COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/executables/mutated_files.py ${executable}
+                     "${CMAKE_CROSSCOMPILING_EMULATOR}" $<TARGET_FILE:mivora_${build}_loader>
+                     $<TARGET_FILE:mivora_check_outputs> ${MIVORA_DIFFERENTIAL_SECONDS} ${CMAKE_BINARY_DIR}/findings)
+    set_tests_properties(${build}_mutated_files PROPERTIES TIMEOUT 900)
     add_test(NAME ${build}_bad_executables
              COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/executables/bad_executables.py ${executable}
                      "${CMAKE_CROSSCOMPILING_EMULATOR}" $<TARGET_FILE:mivora_${build}_loader>

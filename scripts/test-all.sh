@@ -44,7 +44,7 @@ suite() { # name, build dir, cmake arguments...
     local status=0
     # Every case its own test, run side by side; the counts from ctest's own report.
     (cd "$dir" && ctest -V -j"$jobs" --timeout 1200 --output-junit ctest.xml) >"$dir/ctest.log" 2>&1 || status=$?
-    grep -E "tests passed|tests failed|FAILED|: FAIL |fault sweep|-ppc: |-executable: |-exerciser: |-differential: |bad-executables: |newlib: |morphos-vectors: |no platform compiler" "$dir/ctest.log" | sed 's/^[0-9]*: //' || true
+    grep -E "tests passed|tests failed|FAILED|: FAIL |fault sweep|-ppc: |-executable: |-exerciser: |-differential: |mutated-files: |bad-executables: |newlib: |morphos-vectors: |no platform compiler" "$dir/ctest.log" | sed 's/^[0-9]*: //' || true
     if [ "$status" -ne 0 ]; then
         # Only the first failures: the reader's early end is no fault of the run's.
         grep -B3 -A15 "Failure" "$dir/ctest.log" | head -80 >&2 || true

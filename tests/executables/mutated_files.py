@@ -1,0 +1,114 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""Program files made from a real executable by random mutations (bytes of its headers, section table,
+relocations, symbols and code changed, cut or grown), each run through the loader for SECONDS: whatever a
+file does, the host must not crash. A run may end with any return code from 0 to 20, with its one line,
+or be ended by the time allowed (a file that loops); a signal of the host's, qemu's report of one, or a
+code past 20 is a finding, left in FINDINGS with the seed and case that make it again.
+    mutated_files.py EXECUTABLE EMULATOR LOADER CHECKER SECONDS FINDINGS [SEED [CASE]]
+(EMULATOR: its words joined by ';'.) The seed is printed; case N of seed S is the same on every run."""
+import os
+import random
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def mutate(data, rng):
+    """One to four changes, each where a loader looks: the ELF header, the section headers, a section's
+    bytes (relocations, symbols, code), or the file's length."""
+    out = bytearray(data)
+    shoff, = struct.unpack_from(">I", data, 32)
+    count, = struct.unpack_from(">H", data, 48)
+    for _ in range(rng.randint(1, 4)):
+        kind = rng.randrange(6)
+        if kind == 0:
+            at = rng.randrange(52)
+        elif kind in (1, 2) and count:
+            at = shoff + 40 * rng.randrange(count) + 4 * rng.randrange(10)
+        else:
+            at = rng.randrange(len(out))
+        if kind == 5:
+            if rng.randrange(2):
+                del out[rng.randrange(len(out)):]
+            else:
+                out += bytes(rng.randrange(256) for _ in range(rng.randrange(1, 64)))
+            if not out:
+                break
+            continue
+        width = rng.choice((1, 2, 4))
+        at = min(at, len(out) - width)
+        if at < 0:
+            continue
+        value = rng.choice((0, 0xFFFFFFFF, 0x80000000, 0x7FFFFFFF, 1, rng.getrandbits(32),
+                            struct.unpack_from(">I", out, max(0, min(at, len(out) - 4)))[0] ^ (1 << rng.randrange(32))))
+        out[at:at + width] = (value & ((1 << (8 * width)) - 1)).to_bytes(width, "big")
+    return bytes(out)
+
+
+def main():
+    executable, emulator, loader, checker, seconds, findings = sys.argv[1:7]
+    seed = int(sys.argv[7]) if len(sys.argv) > 7 else int(time.time())
+    only = int(sys.argv[8]) if len(sys.argv) > 8 else None
+    emulate = [word for word in emulator.split(";") if word]
+    data = open(executable, "rb").read()
+    name = os.path.basename(os.path.dirname(executable))
+    print(f"mutated-files: {name}: seed {seed}")
+    runs = ended = stopped = found = 0
+    deadline = time.monotonic() + float(seconds)
+    with tempfile.TemporaryDirectory() as work:
+        program, trace, events = (os.path.join(work, n) for n in ("program", "trace", "events"))
+        case = only if only is not None else 0
+        while (only is not None and case == only) or (only is None and time.monotonic() < deadline):
+            rng = random.Random(seed * 1000003 + case)
+            content = mutate(data, rng)
+            with open(program, "wb") as f:
+                f.write(content)
+            for path in (trace, events):
+                if os.path.exists(path):
+                    os.remove(path)
+            words = rng.choice((["X=1", "CLICK"], ["UNSELECT", "DOUBLECLICK"], []))
+            env = dict(os.environ, MIVORA_TRACE=trace, MIVORA_EVENTS=events,
+                       MIVORA_MACHINE="selected=Work:Docs/A icon=Work:Docs/B")
+            runs += 1
+            try:
+                got = subprocess.run(emulate + [loader, program] + words, env=env, capture_output=True,
+                                     timeout=5, stdin=subprocess.DEVNULL)
+            except subprocess.TimeoutExpired:
+                stopped += 1
+                case += 1
+                continue
+            error = got.stderr.decode(errors="replace")
+            problem = ""
+            if got.returncode < 0 or got.returncode > 20 or "qemu: uncaught" in error:
+                problem = f"return code {got.returncode}, standard error {error.splitlines()[:3]}"
+            elif os.path.exists(trace):
+                # The host ended the run itself: its outputs are whole.
+                with open(os.path.join(work, "error"), "wb") as f:
+                    f.write(got.stderr)
+                open(events, "ab").close()
+                checked = subprocess.run(emulate + [checker, "--trace", trace, "--events", events, "--error",
+                                                    os.path.join(work, "error")], capture_output=True, timeout=60)
+                if checked.returncode != 0:
+                    problem = checked.stderr.decode(errors="replace").strip()
+            if problem:
+                found += 1
+                os.makedirs(findings, exist_ok=True)
+                kept = os.path.join(findings, f"{name}-{seed}-{case}")
+                with open(kept, "wb") as f:
+                    f.write(content)
+                print(f"FAILED: case {case}: {problem}")
+                print(f"    the file: {kept}; again: {sys.argv[0]} {' '.join(sys.argv[1:7])} {seed} {case}")
+            elif got.returncode == 0:
+                ended += 1
+            case += 1
+    print(f"mutated-files: {name}: {runs - found} passed, {found} failed ({runs} mutated files of seed {seed}: "
+          f"{ended} ran to 0, {runs - ended - stopped - found} refused or stopped with their line, "
+          f"{stopped} ended by the time allowed)")
+    return 1 if found else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
