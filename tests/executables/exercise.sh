@@ -86,6 +86,23 @@ if [ "$build" = morphos ]; then
     outputs_whole "SCRIBBLE" "$work/scribble.trace" "$work/scribble.events" "$work/scribble.err"
 fi
 
+# A program that runs for ever is stopped once its time is up (MIVORA_TIME_LIMIT): one that never calls
+# the machine by the host's clock, one that waits by the machine's, each with its line, its outputs whole.
+for how in "LOOP|the program ran for more than 2 seconds (MIVORA_TIME_LIMIT)" \
+    "WAIT|the program ran for more than 2 seconds (MIVORA_TIME_LIMIT)"; do
+    rm -f "$work/forever.events"
+    MIVORA_TIME_LIMIT=2 MIVORA_TRACE="$work/forever.trace" MIVORA_EVENTS="$work/forever.events" \
+        timeout 60 "${emulate[@]}" "$loader" "$file" "${how%%|*}" </dev/null >/dev/null 2>"$work/forever.err"
+    expect "${how%%|*}: stopped with 20" 20 "$?"
+    expect "  its one line" "Mivora: ${how#*|}" "$(cat "$work/forever.err")"
+    touch "$work/forever.events"
+    outputs_whole "${how%%|*}" "$work/forever.trace" "$work/forever.events" "$work/forever.err"
+done
+expect "WAIT: stopped at the same place every run, by the machine's time" 3 "$(grep -c '^Delay(50)$' "$work/forever.trace")"
+MIVORA_TIME_LIMIT=0 "${emulate[@]}" "$loader" "$file" </dev/null >/dev/null 2>"$work/limit.err"
+expect "MIVORA_TIME_LIMIT that is not a number of seconds: one line and 20" \
+    "20: Mivora: MIVORA_TIME_LIMIT: \"0\" is not a number of seconds from 1 to 86400" "$?: $(cat "$work/limit.err")"
+
 # A command line far longer than ReadArgs takes reaches the program all the same, whose ReadArgs says so
 # (IoErr 120), as the built-in program's does.
 long=$(head -c 100000 /dev/zero | tr '\0' A)

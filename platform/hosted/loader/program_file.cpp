@@ -1,13 +1,18 @@
 /* SPDX-License-Identifier: MIT */
 #include "program_file.h"
 
+#include "machine/clock.h"
 #include "machine/memory.h"
 #include "machine/report.h"
 #include "machine/trace.h"
 
+#include <errno.h>
 #include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <sys/time.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 namespace hosted
@@ -24,7 +29,57 @@ alignas(65536) char faultStack[64 << 10];
 /* The signals a program's own instructions raise: each stops it with its line. */
 const int programSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGTRAP, SIGFPE, SIGABRT};
 
+/* How long a program file may run, in seconds of the host's time and of the machine's
+ * (MIVORA_TIME_LIMIT, 1 to 86400; 10 unless set), and whether that time is up. */
+unsigned long timeLimit = 10;
+volatile sig_atomic_t timeUp = 0;
+bool watching = false;
+
+std::string timeLine()
+{
+    return "the program ran for more than " + std::to_string(timeLimit) + " seconds (MIVORA_TIME_LIMIT)";
+}
+
+/* Where the program is stopped for its time: between the machine's calls, the machine's state whole. */
+void afterCall()
+{
+    if (!watching)
+        return;
+    if (!timeUp && ticksSinceBoot() > (unsigned long long)timeLimit * machineTicksPerSecond)
+        timeUp = 1;
+    if (timeUp)
+    {
+        watching = false;
+        stopProgram(timeLine());
+    }
+}
+
+/* Whether the signal came while the program's own code ran (not the machine's, whose state might be
+ * half made): its address inside the program's image. */
+bool inProgramCode(void *context)
+{
+#if defined(__powerpc__) && !defined(__powerpc64__)
+    const uintptr_t at = (uintptr_t)((ucontext_t *)context)->uc_mcontext.uc_regs->gregs[32];
+    return programFile.space && at >= (uintptr_t)programFile.space &&
+           at < (uintptr_t)programFile.space + programFile.image.span;
+#else
+    (void)context;
+    return false;
+#endif
+}
+
 } // namespace
+
+extern "C" void mivora_program_time(int, siginfo_t *, void *context)
+{
+    timeUp = 1;
+    if (watching && inProgramCode(context))
+    {
+        watching = false;
+        stopProgram(timeLine());
+    }
+    /* Else the machine stops it once the call under way has ended. */
+}
 
 extern "C" void mivora_program_fault(int signal, siginfo_t *info, void *)
 {
@@ -49,6 +104,7 @@ extern "C" void mivora_program_fault(int signal, siginfo_t *info, void *)
 /* The signal may come while the program's r2 stands in for the machine's (a MorphOS program keeps its
  * EmulHandle there): the machine's own, kept at the start of the signal's stack, is put back first. */
 extern "C" void mivora_program_fault_entry(int, siginfo_t *, void *);
+extern "C" void mivora_program_time_entry(int, siginfo_t *, void *);
 asm(R"(
     .text
     .globl mivora_program_fault_entry
@@ -58,10 +114,20 @@ mivora_program_fault_entry:
     lwz 2, 0(12)
     b mivora_program_fault
     .size mivora_program_fault_entry, . - mivora_program_fault_entry
+
+    .globl mivora_program_time_entry
+    .type mivora_program_time_entry, @function
+mivora_program_time_entry:
+    rlwinm 12, 1, 0, 0, 15
+    lwz 2, 0(12)
+    b mivora_program_time
+    .size mivora_program_time_entry, . - mivora_program_time_entry
 )");
 #define PROGRAM_FAULT mivora_program_fault_entry
+#define PROGRAM_TIME mivora_program_time_entry
 #else
 #define PROGRAM_FAULT mivora_program_fault
+#define PROGRAM_TIME mivora_program_time
 #endif
 
 int runProgramFile(int argc, char **argv, uint16_t type, const BuildStartup &startup, ProgramMain run)
@@ -76,6 +142,21 @@ int runProgramFile(int argc, char **argv, uint16_t type, const BuildStartup &sta
     {
         fprintf(stderr, "Mivora: %s\n", error.c_str());
         return 20;
+    }
+    const char *limit = getenv("MIVORA_TIME_LIMIT");
+    if (limit && *limit)
+    {
+        char *end = nullptr;
+        errno = 0;
+        const unsigned long seconds = strtoul(limit, &end, 10);
+        if (*end || errno || seconds < 1 || seconds > 86400 || *limit == '-' || *limit == '+')
+        {
+            fprintf(stderr,
+                    "Mivora: MIVORA_TIME_LIMIT: \"%.40s\" is not a number of seconds from 1 to 86400\n",
+                    limit);
+            return 20;
+        }
+        timeLimit = seconds;
     }
     programFile.commandLine = commandLineOf(std::vector<std::string>(argv + 2, argv + argc));
     const int result = startProcess(startup, run, argc - 1, argv + 1);
@@ -153,6 +234,26 @@ void watchProgram(bool on)
         action.sa_handler = SIG_DFL;
     for (int signal : programSignals)
         sigaction(signal, &action, nullptr);
+    /* The time allowed: the host's as a timer, the machine's after each call. */
+    struct sigaction timer;
+    memset(&timer, 0, sizeof timer);
+    if (on)
+    {
+        timer.sa_sigaction = PROGRAM_TIME;
+        timer.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+    }
+    else
+        timer.sa_handler = SIG_DFL;
+    struct itimerval when;
+    memset(&when, 0, sizeof when);
+    if (on)
+        when.it_value.tv_sec = (time_t)timeLimit;
+    watching = on;
+    if (on)
+        timeUp = 0;
+    setAfterOutermostCall(on ? afterCall : nullptr);
+    sigaction(SIGALRM, &timer, nullptr);
+    setitimer(ITIMER_REAL, &when, nullptr);
 }
 
 void stopProgram(const std::string &line)

@@ -11,7 +11,7 @@ namespace hosted
 namespace
 {
 
-constexpr ULONG ticksPerSecond = 50;
+constexpr ULONG ticksPerSecond = machineTicksPerSecond;
 
 class Clock : public Service
 {
@@ -40,6 +40,11 @@ MachineTime tick()
 void passTicks(ULONG ticks)
 {
     machineClock.ticks += ticks;
+}
+
+unsigned long long ticksSinceBoot()
+{
+    return machineClock.ticks;
 }
 
 } // namespace hosted

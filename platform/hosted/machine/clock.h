@@ -21,6 +21,9 @@ MachineTime tick();
 /* Moves the time on by `ticks` at once, as a task that waits that long sees it: the machine does not
  * wait on the host for it. */
 void passTicks(ULONG ticks);
+/* The ticks since the boot. */
+unsigned long long ticksSinceBoot();
+constexpr ULONG machineTicksPerSecond = 50;
 
 } // namespace hosted
 

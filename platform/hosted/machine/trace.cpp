@@ -51,16 +51,37 @@ void traceCallback(const std::string &line)
         state.nestedLines.push_back(std::string(2 * state.depth, ' ') + line);
 }
 
+namespace
+{
+
+void (*afterOutermostCall)() = nullptr;
+
+} // namespace
+
 void enterCall()
 {
     ++state.depth;
+}
+
+unsigned callDepth()
+{
+    return state.depth;
+}
+
+void setAfterOutermostCall(void (*check)())
+{
+    afterOutermostCall = check;
 }
 
 void leaveCall(const std::string &line)
 {
     --state.depth;
     if (!tracing())
+    {
+        if (state.depth == 0 && afterOutermostCall)
+            afterOutermostCall();
         return;
+    }
     const std::string indented = std::string(2 * state.depth, ' ') + line;
     if (state.depth > 0)
     {
@@ -73,6 +94,8 @@ void leaveCall(const std::string &line)
         all += nested + "\n";
     state.trace->write(all);
     state.nestedLines.clear();
+    if (afterOutermostCall)
+        afterOutermostCall();
 }
 
 } // namespace hosted

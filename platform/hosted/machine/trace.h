@@ -27,6 +27,11 @@ void traceCallback(const std::string &line);
  * it, is written when the outermost call ends. */
 void enterCall();
 void leaveCall(const std::string &line);
+/* How many calls are under way (0 between the program's calls). */
+unsigned callDepth();
+/* Called once each outermost call has ended, its line written: where a stop that came during the call
+ * (the program's time up) is made, with the machine's state whole. */
+void setAfterOutermostCall(void (*check)());
 
 } // namespace hosted
 
