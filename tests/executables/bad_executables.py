@@ -206,6 +206,14 @@ def main():
                   says in lines[0] and not got.stdout and (traced == placed) and not main and not problem,
                   f"return code {got.returncode}, standard error {lines}, console {got.stdout!r}, "
                   f"trace {'written' if traced else 'none'}{' with main' if main else ''} {problem}")
+        # A file past what a 32-bit size holds (sparse: nothing of it is read), refused by its size.
+        huge = os.path.join(work, "huge")
+        with open(huge, "wb") as f:
+            f.truncate(5 << 30)
+        got = subprocess.run(emulate + [loader, huge], capture_output=True, timeout=60, stdin=subprocess.DEVNULL)
+        check("a file of 5 GiB", got.returncode == 20 and b"is larger than 16 MiB" in got.stderr,
+              f"return code {got.returncode}, standard error {got.stderr[:200]!r}")
+        os.remove(huge)
         got, traced = run("touching", touching(data), ["CLICK"])
         lines = got.stderr.decode(errors="replace").splitlines()
         problem = whole(got)

@@ -163,6 +163,10 @@ TEST(Program, ADescriptionFileThatIsNotAFileIsRefusedAtOnce)
     const Process tooLarge = runProgram({"X=5"}, {"MIVORA_MACHINE_FILE=" + huge});
     EXPECT_EQ(20, tooLarge.rc);
     EXPECT_EQ("Mivora: MIVORA_MACHINE_FILE: \"" + huge + "\" is larger than 64 MiB\n", tooLarge.err);
+    /* Past what a 32-bit size holds, the same (on the platform's 32-bit CPU too). */
+    ASSERT_EQ(0, truncate(huge.c_str(), (off_t)5 << 30));
+    const Process past4GiB = runProgram({"X=5"}, {"MIVORA_MACHINE_FILE=" + huge});
+    EXPECT_EQ("Mivora: MIVORA_MACHINE_FILE: \"" + huge + "\" is larger than 64 MiB\n", past4GiB.err);
     unlink(huge.c_str());
     const std::string nul = temporaryFile(std::string("pointer=1,2\nicon=Work:A\0B\n", 26));
     const Process cut = runProgram({"X=5"}, {"MIVORA_MACHINE_FILE=" + nul});
