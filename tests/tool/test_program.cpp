@@ -211,6 +211,15 @@ TEST(Program, AnAuthorityFileThatIsNotAFileEndsTheRunAtOnce)
                   p.err);
     }
     unlink(fifo.c_str());
+    /* A huge file (sparse: nothing of it is read) is refused by its size, at once. */
+    const std::string huge = temporaryFile();
+    ASSERT_EQ(0, truncate(huge.c_str(), (off_t)4 << 30));
+    const Process p =
+        runProgram({"X=5"}, {"MIVORA_MACHINE=display=x11", "DISPLAY=" + display, "XAUTHORITY=" + huge});
+    EXPECT_EQ(20, p.rc);
+    EXPECT_EQ("Mivora: display=x11: cannot read the X authority file \"" + huge + "\": larger than 1 MiB\n",
+              p.err);
+    unlink(huge.c_str());
 }
 
 /* GCC says AddressSanitizer is on by a macro, clang by a feature. */

@@ -25,27 +25,38 @@ constexpr unsigned short familyInternet = 0, familyInternet6 = 6;
 constexpr char cookieName[] = "MIT-MAGIC-COOKIE-1";
 
 /* Xau reads the authority file to its end, blocking: a FIFO would hold the connection for ever, a device
- * would never end. Only a regular file is read (or none: then no authorization is offered, as XCB does);
- * false, with the reason, for anything else. */
-bool authorityReadable(const char *&path, const char *&reason)
+ * would never end, a huge file would take minutes. Only a regular file of at most 1 MiB is read (or none:
+ * then no authorization is offered, as XCB does), and it is the file opened here that is read, not
+ * whatever has the name later: `fd` stays open for that, -1 when there is none. False, with the
+ * reason, for anything else. */
+constexpr off_t largestAuthority = 1 << 20;
+bool authorityReadable(const char *&path, const char *&reason, int &fd)
 {
+    fd = -1;
     path = XauFileName();
     if (!path)
         return true;
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return true; /* Xau cannot open it either: no authorization */
     struct stat status;
     const bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    reason = !regular                            ? "not a regular file"
+             : status.st_size > largestAuthority ? "larger than 1 MiB"
+                                                 : nullptr;
+    if (!reason)
+        return true;
     close(fd);
-    reason = "not a regular file";
-    return regular;
+    fd = -1;
+    return false;
 }
 
 /* The authorization to offer, as XCB picks it: the entry of the authority file for this display's
  * address (this machine's name for a local or loopback peer) and number. */
-Xauth *authorization(int fd, const DisplayName &name)
+Xauth *authorization(int fd, int authorityFd, const DisplayName &name)
 {
+    if (authorityFd < 0)
+        return nullptr;
     struct sockaddr_storage peer;
     socklen_t size = sizeof peer;
     if (getpeername(fd, (struct sockaddr *)&peer, &size) != 0)
@@ -92,8 +103,22 @@ Xauth *authorization(int fd, const DisplayName &name)
     snprintf(number, sizeof number, "%u", name.display);
     char *types[] = {(char *)cookieName};
     int typeLengths[] = {(int)strlen(cookieName)};
-    return XauGetBestAuthByAddr(family, (unsigned short)length, address, (unsigned short)strlen(number),
-                                number, 1, types, typeLengths);
+    /* Xau reads a file by its name: the one checked, through its descriptor's. */
+    const char *given = getenv("XAUTHORITY");
+    char *kept = given ? strdup(given) : nullptr;
+    if (given && !kept)
+        return nullptr;
+    char checked[40];
+    snprintf(checked, sizeof checked, "/proc/self/fd/%d", authorityFd);
+    setenv("XAUTHORITY", checked, 1);
+    Xauth *found = XauGetBestAuthByAddr(family, (unsigned short)length, address,
+                                        (unsigned short)strlen(number), number, 1, types, typeLengths);
+    if (kept)
+        setenv("XAUTHORITY", kept, 1);
+    else
+        unsetenv("XAUTHORITY");
+    free(kept);
+    return found;
 }
 
 Wait writeAll(int fd, const unsigned char *data, size_t length, long long deadline)
@@ -159,9 +184,10 @@ void putCard16(unsigned char *at, size_t value)
 
 /* The connection's set-up on `fd`: the request, in this host's byte order as XCB would send it, with
  * the authorization; then the server's whole answer, into `reply` (malloc'd). */
-Wait setUp(int fd, const DisplayName &name, long long deadline, unsigned char *&reply, size_t &length)
+Wait setUp(int fd, int authorityFd, const DisplayName &name, long long deadline, unsigned char *&reply,
+           size_t &length)
 {
-    Xauth *auth = authorization(fd, name);
+    Xauth *auth = authorization(fd, authorityFd, name);
     const size_t nameLength = auth ? auth->name_length : 0, dataLength = auth ? auth->data_length : 0;
     const size_t size = 12 + padded(nameLength) + padded(dataLength);
     unsigned char *request = (unsigned char *)calloc(1, size);
@@ -277,7 +303,8 @@ void shown(const char *text, size_t length, char *out, size_t size)
 xcb_connection_t *connectWithin(const DisplayName &name, const char *display, char *error, size_t size)
 {
     const char *authority = nullptr, *reason = nullptr;
-    if (!authorityReadable(authority, reason))
+    int authorityFd = -1;
+    if (!authorityReadable(authority, reason, authorityFd))
     {
         char shownPath[160];
         shown(authority, strlen(authority), shownPath, sizeof shownPath);
@@ -289,8 +316,10 @@ xcb_connection_t *connectWithin(const DisplayName &name, const char *display, ch
     const int fd = openSocket(name, deadline, failure);
     unsigned char *reply = nullptr;
     size_t length = 0;
-    const Wait wait =
-        fd < 0 ? (failure.late ? Wait::Late : Wait::Failed) : setUp(fd, name, deadline, reply, length);
+    const Wait wait = fd < 0 ? (failure.late ? Wait::Late : Wait::Failed)
+                             : setUp(fd, authorityFd, name, deadline, reply, length);
+    if (authorityFd >= 0)
+        close(authorityFd);
     if (wait != Wait::Ready)
     {
         if (fd >= 0)
