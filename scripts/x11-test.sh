@@ -81,12 +81,15 @@ done
 # server can be dealt with meanwhile: start_at_prompt DISPLAY TRACE ERRORS, then answer_prompt LINE, which
 # sets prompt_rc and checks the run's outputs whole.
 start_at_prompt() {
-    prompt_fifo=$(mktemp -u)
-    prompt_out=$(mktemp)
-    prompt_events=$(mktemp)
+    # The FIFO in a folder of the script's own: a name nobody else can take first.
+    prompt_folder=$(mktemp -d)
+    prompt_fifo=$prompt_folder/input
+    prompt_out=$prompt_folder/out
+    prompt_events=$prompt_folder/events
     prompt_trace=$2 prompt_error=$3
-    CLEANUP_FILES+=("$prompt_fifo" "$prompt_out" "$prompt_events")
+    CLEANUP_FILES+=("$prompt_folder")
     mkfifo "$prompt_fifo"
+    : >"$prompt_out"
     DISPLAY=$1 MIVORA_MACHINE=display=x11 MIVORA_TRACE=$2 MIVORA_EVENTS=$prompt_events \
         timeout 60 "$build/amigaos4/Mivora" '?' <"$prompt_fifo" >"$prompt_out" 2>"$3" &
     prompt_run=$!
@@ -100,7 +103,7 @@ answer_prompt() {
     prompt_rc=0
     wait "$prompt_run" || prompt_rc=$?
     outputs_whole "Mivora ? answered $1" "$prompt_trace" "$prompt_events" "$prompt_error"
-    rm -f "$prompt_fifo" "$prompt_out" "$prompt_events"
+    rm -rf "$prompt_folder"
 }
 
 # A server that goes away or stops answering: no hang; the run goes to its end, its trace and leak

@@ -46,6 +46,7 @@ launch_server() {
     local name=$1 numbers number
     shift
     numbers=$(mktemp)
+    CLEANUP_FILES+=("$numbers") # gone even when the wait below is interrupted
     "$@" -displayfd 3 3>"$numbers" &
     XVFB_PID=$!
     XVFB_PIDS+=("$XVFB_PID")
@@ -83,6 +84,7 @@ launch_xorg() {
     local config logs status=0
     config=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
     logs=$(mktemp -d)
+    CLEANUP_FILES+=("$logs")
     launch_server Xorg Xorg -config "$config" -noreset -nolisten tcp -novtswitch -sharevts \
         -logfile "$logs/Xorg.log" </dev/null 2>"$logs/out" || status=$?
     [ "$status" -eq 0 ] || tail -5 "$logs/out" >&2

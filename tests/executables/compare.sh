@@ -41,7 +41,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 builds_known=" amigaos4 morphos "
 IFS=';' read -r -a emulate <<<"$emulator"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# An interrupted comparison ends the run under way too (it is a child of ours, not left to run on).
+runner=""
+trap '[ -z "$runner" ] || kill "$runner" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'exit 143' TERM INT HUP
 
 # What the file's own start-up writes into the trace, before main and after it.
 case $build in
@@ -87,10 +90,15 @@ run() {
     printf '%s' "$input${input:+$'\n'}" >"$work/$name.in"
     # The journal is appended to: each run's its own.
     rm -f "$work/$name.trace" "$work/$name.events"
+    # In the background and waited for, so that a signal to this script is taken at once.
     MIVORA_MACHINE=$description MIVORA_MACHINE_FILE=${MACHINE_FILE:-} MIVORA_TRACE="$work/$name.trace" \
         MIVORA_EVENTS="$work/$name.events" \
-        timeout 60 "${emulate[@]}" "$@" <"$work/$name.in" >"$work/$name.out" 2>"$work/$name.err"
-    echo $? >"$work/$name.rc"
+        timeout 60 "${emulate[@]}" "$@" <"$work/$name.in" >"$work/$name.out" 2>"$work/$name.err" &
+    runner=$!
+    local status=0
+    wait "$runner" || status=$?
+    runner=""
+    echo "$status" >"$work/$name.rc"
     touch "$work/$name.trace" "$work/$name.events"
 }
 

@@ -217,19 +217,28 @@ TEST(X11Display, EachFormReachesTheSocketXlibWouldOrNone)
 
 TEST(X11Display, ASocketPathOfEveryByteTheAddressHoldsIsReached)
 {
-    /* sun_path holds 108 bytes: a path of 107 and its terminator. */
-    std::string path = "/tmp/mivora-socket-" + std::to_string(getpid()) + "-";
+    /* sun_path holds 108 bytes: a path of 107 and its terminator, in a folder of this test's own. */
+    char folder[] = "/tmp/mivora-socket-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder));
+    std::string path = std::string(folder) + "/";
     path += std::string(107 - path.size(), 'p');
     ASSERT_EQ(107u, path.size());
-    RefusingServers servers;
+    {
+        RefusingServers servers;
+        ASSERT_TRUE(servers.local(path, false));
+        servers.start();
+        const Process p = runOn(path + ":0");
+        if (hasNoX11Backend(p))
+        {
+            unlink(path.c_str());
+            rmdir(folder);
+            GTEST_SKIP() << "this build has no X11 backend";
+        }
+        EXPECT_EQ(refusedBy(path + ":0", "path"), p.err);
+        EXPECT_EQ(20, p.rc);
+    }
     unlink(path.c_str());
-    ASSERT_TRUE(servers.local(path, false));
-    servers.start();
-    const Process p = runOn(path + ":0");
-    if (hasNoX11Backend(p))
-        GTEST_SKIP() << "this build has no X11 backend";
-    EXPECT_EQ(refusedBy(path + ":0", "path"), p.err);
-    EXPECT_EQ(20, p.rc);
+    rmdir(folder);
 }
 
 TEST(X11Display, ALineSaysWhatItCutAndWhyNoSocketCouldBeMade)
