@@ -90,7 +90,13 @@ void freeArgs(struct RDArgs *rdargs)
         return;
     auto parse = dos.parses.find(rdargs);
     if (parse == dos.parses.end())
-        return; /* nothing was parsed into it: nothing to free, as on the platform */
+    {
+        /* A parser object that was never parsed into has nothing to free, as on the platform; anything
+         * else is no parser object at all. */
+        if (!held("dosobject", rdargs))
+            misuse("FreeArgs(" + nameOf(rdargs) + "): not a parse, nor a parser object");
+        return;
+    }
     for (void *block : parse->second)
         releaseMemory(block);
     dos.parses.erase(parse);

@@ -180,13 +180,15 @@ void closeLibrary(struct Library *library)
 bool getInterface(struct Library *library, CONST_STRPTR name, ULONG version, const void *interface,
                   Call &call)
 {
-    if (call.injected() || !library || !name || strcmp(name, "main") != 0 || version > 1)
+    if (call.injected() || !library)
         return false;
     if (!held("library", library))
     {
         misuse("GetInterface(" + nameOf(library) + "): the library is not open");
         return false;
     }
+    if (!name || strcmp(name, "main") != 0 || version > 1)
+        return false;
     if ((isLibrary(library, IntuitionLibraryIndex) && !exec.intuitionInterface) ||
         (isLibrary(library, WorkbenchLibraryIndex) && !exec.workbenchInterface))
         return false;

@@ -3,6 +3,7 @@
  * a trace that is the same every run. */
 #include "harness.h"
 
+#include "libraries/dos.h"
 #include "libraries/exec.h"
 #include "machine/clock.h"
 
@@ -58,6 +59,24 @@ TEST_F(Clock, MovesOnByTicksAndNeverBack)
     now = hosted::tick();
     EXPECT_EQ(0u, now.seconds);
     EXPECT_EQ(20000u, now.microseconds);
+}
+
+/* Objects the machine never handed out, given where it takes a parse and a library. */
+int wildPointersProgram(int, char **)
+{
+    static char wild[64];
+    hosted::freeArgs((struct RDArgs *)wild);
+    hosted::Call call(hosted::Entry::GetInterface, {});
+    hosted::getInterface((struct Library *)wild, "other", 1, wild + 32, call);
+    return 0;
+}
+
+TEST(Machine, AWildPointerToFreeArgsOrGetInterfaceIsAMisuse)
+{
+    const mt::Result r = mt::runProgram(wildPointersProgram);
+    EXPECT_EQ("misuse: FreeArgs(ptr): not a parse, nor a parser object\n"
+              "misuse: GetInterface(ptr): the library is not open\n",
+              r.error);
 }
 
 TEST(Machine, ReportsLeaksAndMisuseOnStandardError)
