@@ -226,9 +226,13 @@ def main():
               b"\n# leak: " in trace_text,
               f"return code {got.returncode}, standard error {lines[:3]}")
         # Any fault of its own instructions stops it the same way, with its own line.
-        for name, instruction, says in (("an illegal instruction", 0, "ran an illegal instruction at 0x"),
-                                        ("a trap", 0x7FE00008, "ran a trap at 0x")):  # tw 31,0,0
-            got, traced = run(name, touching(data, (instruction,)), ["CLICK"])
+        for name, instructions, says in (
+                ("an illegal instruction", (0,), "ran an illegal instruction at 0x"),
+                ("a trap", (0x7FE00008,), "ran a trap at 0x"),  # tw 31,0,0
+                # lis r9,0x7ff0; mtctr r9; bctr
+                ("a jump where nothing is", (0x3D207FF0, 0x7D2903A6, 0x4E800420),
+                 "jumped to 0x7ff00000, which is outside the memory it was given")):
+            got, traced = run(name, touching(data, instructions), ["CLICK"])
             lines = got.stderr.decode(errors="replace").splitlines()
             problem = whole(got)
             check(f"a program that runs {name}",

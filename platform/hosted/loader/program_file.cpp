@@ -6,6 +6,7 @@
 #include "machine/report.h"
 #include "machine/trace.h"
 
+#include <dlfcn.h>
 #include <errno.h>
 #include <signal.h>
 #include <stdio.h>
@@ -54,18 +55,29 @@ void afterCall()
     }
 }
 
+/* The instruction the signal came at (0 where this CPU's is not read). */
+uintptr_t programCounter(void *context)
+{
+#if defined(__powerpc__) && !defined(__powerpc64__)
+    return (uintptr_t)((ucontext_t *)context)->uc_mcontext.uc_regs->gregs[32];
+#else
+    (void)context;
+    return 0;
+#endif
+}
+
+bool inProgramImage(uintptr_t at)
+{
+    return programFile.space && at >= (uintptr_t)programFile.space &&
+           at < (uintptr_t)programFile.space + programFile.image.span;
+}
+
 /* Whether the signal came while the program's own code ran (not the machine's, whose state might be
  * half made): its address inside the program's image. */
 bool inProgramCode(void *context)
 {
-#if defined(__powerpc__) && !defined(__powerpc64__)
-    const uintptr_t at = (uintptr_t)((ucontext_t *)context)->uc_mcontext.uc_regs->gregs[32];
-    return programFile.space && at >= (uintptr_t)programFile.space &&
-           at < (uintptr_t)programFile.space + programFile.image.span;
-#else
-    (void)context;
-    return false;
-#endif
+    const uintptr_t at = programCounter(context);
+    return at && inProgramImage(at);
 }
 
 } // namespace
@@ -81,11 +93,19 @@ extern "C" void mivora_program_time(int, siginfo_t *, void *context)
     /* Else the machine stops it once the call under way has ended. */
 }
 
-extern "C" void mivora_program_fault(int signal, siginfo_t *info, void *)
+extern "C" void mivora_program_fault(int signal, siginfo_t *info, void *context)
 {
     char line[160];
     const unsigned long at = (unsigned long)(uintptr_t)info->si_addr;
-    if (signal == SIGSEGV || signal == SIGBUS)
+    const uintptr_t pc = programCounter(context);
+    Dl_info object;
+    /* A fault at an instruction the program jumped to where nothing is (neither its image nor any code
+     * of the loader's): the emulator may name no address for it. */
+    if ((signal == SIGSEGV || signal == SIGBUS) && pc && (at == pc || at == 0) && !inProgramImage(pc) &&
+        !dladdr((void *)pc, &object))
+        snprintf(line, sizeof line, "the program jumped to 0x%lx, which is outside the memory it was given",
+                 (unsigned long)pc);
+    else if (signal == SIGSEGV || signal == SIGBUS)
         snprintf(line, sizeof line, "the program touched 0x%lx, which is outside the memory it was given",
                  at);
     else if (signal == SIGILL)
