@@ -71,18 +71,25 @@ if(MIVORA_CXX_morphos)
   endif()
 endif()
 
-# The real builds (for the release too), and, with the test suites, their checks.
-# The tests' own program file (tests/executables/exerciser.cpp), built as the tool is, beside it.
-function(mivora_exerciser build dir)
-  set(source ${PROJECT_SOURCE_DIR}/tests/executables/exerciser.cpp)
-  add_custom_command(OUTPUT ${dir}/Exerciser
+# A program file of one source, built by the build's platform compiler as a user builds the tool, into
+# OUTPUT, by TARGET.
+function(mivora_platform_program build source output target)
+  get_filename_component(dir ${output} DIRECTORY)
+  add_custom_command(OUTPUT ${output}
                      COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
                      COMMAND ${MIVORA_CXX_${build}} ${MIVORA_CXX_FLAGS_${build}} -O2 -Wall -Wextra -Werror
-                             -o ${dir}/Exerciser ${source}
+                             -o ${output} ${source}
                      DEPENDS ${source} VERBATIM)
-  add_custom_target(mivora_${build}_exerciser ALL DEPENDS ${dir}/Exerciser)
+  add_custom_target(${target} ALL DEPENDS ${output})
 endfunction()
 
+# The tests' own program file (tests/executables/exerciser.cpp), built as the tool is, beside it.
+function(mivora_exerciser build dir)
+  mivora_platform_program(${build} ${PROJECT_SOURCE_DIR}/tests/executables/exerciser.cpp ${dir}/Exerciser
+                          mivora_${build}_exerciser)
+endfunction()
+
+# The real builds (for the release too), and, with the test suites, their checks.
 function(mivora_platform_builds)
   if(NOT MIVORA_PLATFORM_COMPILERS)
     return()
@@ -268,13 +275,7 @@ function(mivora_executable_built_here build out)
     return()
   endif()
   set(dir ${CMAKE_BINARY_DIR}/${build}-ppc)
-  set(source ${PROJECT_SOURCE_DIR}/src/Mivora.cpp)
-  add_custom_command(OUTPUT ${dir}/Mivora
-                     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
-                     COMMAND ${MIVORA_CXX_${build}} ${MIVORA_CXX_FLAGS_${build}} -O2 -Wall -Wextra -Werror
-                             -o ${dir}/Mivora ${source}
-                     DEPENDS ${source} VERBATIM)
-  add_custom_target(mivora_${build}_file ALL DEPENDS ${dir}/Mivora)
+  mivora_platform_program(${build} ${PROJECT_SOURCE_DIR}/src/Mivora.cpp ${dir}/Mivora mivora_${build}_file)
   set(${out} ${dir}/Mivora PARENT_SCOPE)
 endfunction()
 

@@ -338,16 +338,10 @@ TEST(Outputs, RunsSharingATraceFileLeaveEveryLineWhole)
     unlink(shared.c_str());
 }
 
-TEST(Outputs, RunsSharingAPipeLeaveEveryLineWhole)
+/* A reader of its own for the pipe `ends`, which empties it into the file `collected` as it is written:
+ * its process, to wait for once the pipe's writing end is closed. */
+pid_t emptyInto(int ends[2], const std::string &collected)
 {
-    const int runs = 40;
-    const std::string machine = manyIcons(1);
-    const std::set<std::string> whole = linesAlone(runs, machine);
-    /* A small pipe, emptied by a reader of its own as the runs write, so that writers wait for room. */
-    int ends[2];
-    ASSERT_EQ(0, pipe(ends));
-    fcntl(ends[1], F_SETPIPE_SZ, 8192);
-    const std::string collected = mt::temporaryFile();
     const pid_t reader = fork();
     if (reader == 0)
     {
@@ -360,6 +354,20 @@ TEST(Outputs, RunsSharingAPipeLeaveEveryLineWhole)
         _exit(0);
     }
     close(ends[0]);
+    return reader;
+}
+
+TEST(Outputs, RunsSharingAPipeLeaveEveryLineWhole)
+{
+    const int runs = 40;
+    const std::string machine = manyIcons(1);
+    const std::set<std::string> whole = linesAlone(runs, machine);
+    /* A small pipe, emptied by a reader of its own as the runs write, so that writers wait for room. */
+    int ends[2];
+    ASSERT_EQ(0, pipe(ends));
+    fcntl(ends[1], F_SETPIPE_SZ, 8192);
+    const std::string collected = mt::temporaryFile();
+    const pid_t reader = emptyInto(ends, collected);
     mt::ProcessOptions intoPipe;
     intoPipe.inChild = [&ends] { dup2(ends[1], 1); };
     runTogether(runs, {machine, "MIVORA_TRACE=/dev/stdout"}, intoPipe);
@@ -405,18 +413,7 @@ TEST(Outputs, ATraceOfManyWritesEndsWhole)
     int ends[2];
     ASSERT_EQ(0, pipe(ends));
     const std::string collected = mt::temporaryFile();
-    const pid_t reader = fork();
-    if (reader == 0)
-    {
-        close(ends[1]);
-        const int out = open(collected.c_str(), O_WRONLY | O_TRUNC);
-        char buffer[4096];
-        for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) > 0;)
-            if (write(out, buffer, (size_t)got) != got)
-                _exit(1);
-        _exit(0);
-    }
-    close(ends[0]);
+    const pid_t reader = emptyInto(ends, collected);
     mt::ProcessOptions intoPipe;
     intoPipe.inChild = [&ends] { dup2(ends[1], 1); };
     const mt::Process toPipe =
