@@ -3,8 +3,9 @@
 """Program files made from a real executable by random mutations (bytes of its headers, section table,
 relocations, symbols and code changed, cut or grown), each run through the loader for SECONDS: whatever a
 file does, the host must not crash. A run may end with any return code from 0 to 20, with its one line,
-or be ended by the time allowed (a file that loops); a signal of the host's, qemu's report of one, or a
-code past 20 is a finding, left in FINDINGS with the seed and case that make it again.
+or be stopped by the time it is allowed (a file that loops); a signal of the host's, qemu's report of one, or a
+code past 20, a run its time allowed (MIVORA_TIME_LIMIT=2) did not end, or outputs not whole is a finding,
+left in FINDINGS with the seed and case that make it again.
     mutated_files.py EXECUTABLE EMULATOR LOADER CHECKER SECONDS FINDINGS [SEED [CASE]]
 (EMULATOR: its words joined by ';'.) The seed is printed; case N of seed S is the same on every run."""
 import os
@@ -70,29 +71,32 @@ def main():
                 if os.path.exists(path):
                     os.remove(path)
             words = rng.choice((["X=1", "CLICK"], ["UNSELECT", "DOUBLECLICK"], []))
-            env = dict(os.environ, MIVORA_TRACE=trace, MIVORA_EVENTS=events,
+            env = dict(os.environ, MIVORA_TRACE=trace, MIVORA_EVENTS=events, MIVORA_TIME_LIMIT="2",
                        MIVORA_MACHINE="selected=Work:Docs/A icon=Work:Docs/B")
             runs += 1
             try:
                 got = subprocess.run(emulate + [loader, program] + words, env=env, capture_output=True,
-                                     timeout=5, stdin=subprocess.DEVNULL)
+                                     timeout=30, stdin=subprocess.DEVNULL)
             except subprocess.TimeoutExpired:
-                stopped += 1
-                case += 1
-                continue
-            error = got.stderr.decode(errors="replace")
+                got = None
             problem = ""
-            if got.returncode < 0 or got.returncode > 20 or "qemu: uncaught" in error:
-                problem = f"return code {got.returncode}, standard error {error.splitlines()[:3]}"
-            elif os.path.exists(trace):
-                # The host ended the run itself: its outputs are whole.
-                with open(os.path.join(work, "error"), "wb") as f:
-                    f.write(got.stderr)
-                open(events, "ab").close()
-                checked = subprocess.run(emulate + [checker, "--trace", trace, "--events", events, "--error",
-                                                    os.path.join(work, "error")], capture_output=True, timeout=60)
-                if checked.returncode != 0:
-                    problem = checked.stderr.decode(errors="replace").strip()
+            if got is None:
+                problem = "not ended within 30 seconds, though it is allowed 2 (MIVORA_TIME_LIMIT)"
+            else:
+                error = got.stderr.decode(errors="replace")
+                stopped += "MIVORA_TIME_LIMIT" in error
+                if got.returncode < 0 or got.returncode > 20 or "qemu: uncaught" in error:
+                    problem = f"return code {got.returncode}, standard error {error.splitlines()[:3]}"
+                elif os.path.exists(trace):
+                    # The host ended the run itself: its outputs are whole.
+                    with open(os.path.join(work, "error"), "wb") as f:
+                        f.write(got.stderr)
+                    open(events, "ab").close()
+                    checked = subprocess.run(emulate + [checker, "--trace", trace, "--events", events, "--error",
+                                                        os.path.join(work, "error")], capture_output=True,
+                                             timeout=60)
+                    if checked.returncode != 0:
+                        problem = checked.stderr.decode(errors="replace").strip()
             if problem:
                 found += 1
                 os.makedirs(findings, exist_ok=True)
@@ -101,12 +105,12 @@ def main():
                     f.write(content)
                 print(f"FAILED: case {case}: {problem}")
                 print(f"    the file: {kept}; again: {sys.argv[0]} {' '.join(sys.argv[1:7])} {seed} {case}")
-            elif got.returncode == 0:
+            elif got is not None and got.returncode == 0:
                 ended += 1
             case += 1
     print(f"mutated-files: {name}: {runs - found} passed, {found} failed ({runs} mutated files of seed {seed}: "
-          f"{ended} ran to 0, {runs - ended - stopped - found} refused or stopped with their line, "
-          f"{stopped} ended by the time allowed)")
+          f"{ended} ran to 0, {runs - ended - found} refused or stopped with their line, "
+          f"{stopped} of them stopped by the time allowed)")
     return 1 if found else 0
 
 
