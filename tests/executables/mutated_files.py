@@ -32,19 +32,18 @@ def mutate(data, rng):
         else:
             at = rng.randrange(len(out))
         if kind == 5:
-            if rng.randrange(2):
-                del out[rng.randrange(len(out)):]
+            if rng.randrange(2) and len(out) > 1:
+                del out[rng.randrange(1, len(out)):]
             else:
                 out += bytes(rng.randrange(256) for _ in range(rng.randrange(1, 64)))
-            if not out:
-                break
             continue
         width = rng.choice((1, 2, 4))
         at = min(at, len(out) - width)
         if at < 0:
             continue
-        value = rng.choice((0, 0xFFFFFFFF, 0x80000000, 0x7FFFFFFF, 1, rng.getrandbits(32),
-                            struct.unpack_from(">I", out, max(0, min(at, len(out) - 4)))[0] ^ (1 << rng.randrange(32))))
+        # The bytes there with one bit flipped, or a value that checks trip over.
+        flipped = int.from_bytes(out[at:at + width], "big") ^ (1 << rng.randrange(8 * width))
+        value = rng.choice((0, 0xFFFFFFFF, 0x80000000, 0x7FFFFFFF, 1, rng.getrandbits(32), flipped))
         out[at:at + width] = (value & ((1 << (8 * width)) - 1)).to_bytes(width, "big")
     return bytes(out)
 
