@@ -99,6 +99,10 @@ for how in "LOOP|the program ran for more than 2 seconds (MIVORA_TIME_LIMIT)" \
     outputs_whole "${how%%|*}" "$work/forever.trace" "$work/forever.events" "$work/forever.err"
 done
 expect "WAIT: stopped at the same place every run, by the machine's time" 3 "$(grep -c '^Delay(50)$' "$work/forever.trace")"
+# Unless set, a program has 300 seconds: the machine's pass at once for one that waits.
+MIVORA_TRACE="$work/forever.trace" "${emulate[@]}" "$loader" "$file" WAIT </dev/null >/dev/null 2>"$work/forever.err"
+expect "WAIT, no time set: 300 seconds of the machine's" "Mivora: the program ran for more than 300 seconds (MIVORA_TIME_LIMIT) 301" \
+    "$(cat "$work/forever.err") $(grep -c '^Delay(50)$' "$work/forever.trace")"
 MIVORA_TIME_LIMIT=0 "${emulate[@]}" "$loader" "$file" </dev/null >/dev/null 2>"$work/limit.err"
 expect "MIVORA_TIME_LIMIT that is not a number of seconds: one line and 20" \
     "20: Mivora: MIVORA_TIME_LIMIT: \"0\" is not a number of seconds from 1 to 86400" "$?: $(cat "$work/limit.err")"

@@ -31,8 +31,9 @@ alignas(65536) char faultStack[64 << 10];
 const int programSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGTRAP, SIGFPE, SIGABRT};
 
 /* How long a program file may run, in seconds of the host's time and of the machine's
- * (MIVORA_TIME_LIMIT, 1 to 86400; 10 unless set), and whether that time is up. */
-unsigned long timeLimit = 10;
+ * (MIVORA_TIME_LIMIT, 1 to 86400; 300 unless set: the tool's own file, traced, takes some 35 seconds
+ * under qemu to clear 20,000 selected icons), and whether that time is up. */
+unsigned long timeLimit = 300;
 volatile sig_atomic_t timeUp = 0;
 bool watching = false;
 
