@@ -23,6 +23,9 @@ DoIO: -3
 ReadArgs: parsed, X 5
 IoErr: 0
 PathPart: +9'
+atexits='atexit: third registered, first run
+atexit: second
+atexit: first registered, last run'
 case $build in
 amigaos4)
     console="$common
@@ -35,9 +38,7 @@ hook: Work:Docs/A
 hook: Work:Docs/B
 hook: Work:Docs/C
 hook: Work:
-atexit: third registered, first run
-atexit: second
-atexit: first registered, last run"
+$atexits"
     # The slots the loader fills from the table: methods, both forms of those with a tag list, and
     # the interfaces' own.
     kinds='METHOD|LINEAR|VARIADIC|LOADER'
@@ -49,9 +50,7 @@ morphos)
     console="$common
 VPrintf: 678
 LockPubScreen: 1024x768
-atexit: third registered, first run
-atexit: second
-atexit: first registered, last run"
+$atexits"
     kinds='VECTOR|BYTE_VECTOR|VECTOR_DECLARED'
     column=3
     state='# selected Work:Docs/A
