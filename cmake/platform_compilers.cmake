@@ -1,27 +1,27 @@
 # SPDX-License-Identifier: MIT
-# The platforms' own compilers: what each predefines (the native build gives the tool's unit the same),
-# where they are, and the real builds of the tool that the test command checks.
-
-# The operating system's macros that ppc-amigaos-g++ and ppc-morphos-g++ predefine (`-dM -E`), less the
-# CPU's, which describe the host's CPU in the native build. check-predefines.sh holds them against the
-# real compilers.
-set(MIVORA_PLATFORM_DEFINES_amigaos4
-  __amigaos4__ __amigaos4 amigaos4 __AMIGAOS4__ __AMIGAOS4 AMIGAOS4
-  __amigaos__ __amigaos amigaos __AMIGAOS__ __AMIGAOS AMIGAOS
-  __amiga__ __amiga amiga __AMIGA__ __AMIGA _AMIGA AMIGA
-  __NEWLIB__ __NEWLIB NEWLIB)
-set(MIVORA_PLATFORM_DEFINES_morphos
-  __MORPHOS__ __morphos__
-  __amigaos__ __amigaos amigaos
-  __AMIGA__ __AMIGA _AMIGA AMIGA
-  __ixemul__ __ixemul ixemul)
+# The platforms' own compilers: where they are, and the real builds of the tool that the test command checks.
 
 option(MIVORA_PLATFORM_COMPILERS "Build the tool with the platforms' own compilers, where present, and check it" ON)
 
-# The user's own compilers on PATH first, then where the project's toolchains install them; each build's
-# compiler is the one its bindings set names.
-find_program(MIVORA_CXX_amigaos4 ${MIVORA_PLATFORM_COMPILER_amigaos4} PATHS /opt/ppc-amigaos/bin)
-find_program(MIVORA_CXX_morphos ${MIVORA_PLATFORM_COMPILER_morphos} PATHS /gg/bin)
+# Where the toolchains are when nobody says otherwise: the list scripts/toolchains.sh reads too.
+set(MIVORA_TOOLCHAIN_BINS)
+file(STRINGS ${PROJECT_SOURCE_DIR}/scripts/toolchain-places.txt places REGEX "^[A-Z_]+=/")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/scripts/toolchain-places.txt)
+foreach(place IN LISTS places)
+  string(REGEX REPLACE "=.*" "" name "${place}")
+  string(REGEX REPLACE "^[A-Z_]+=" "" folder "${place}")
+  if(name MATCHES "_BIN$")
+    list(APPEND MIVORA_TOOLCHAIN_BINS ${folder})
+  else()
+    set(MIVORA_TOOLCHAIN_${name} ${folder})
+  endif()
+endforeach()
+
+# The user's own compilers on PATH first, then those places; each build's compiler is the one its
+# bindings set names.
+foreach(build IN LISTS MIVORA_BUILDS)
+  find_program(MIVORA_CXX_${build} ${MIVORA_PLATFORM_COMPILER_${build}} PATHS ${MIVORA_TOOLCHAIN_BINS})
+endforeach()
 
 # ppc-amigaos-g++ looks for its SDK where the toolchain was built unless told otherwise: a toolchain
 # unpacked elsewhere is given the SDK beside it in a specs file, and nothing else changes.
@@ -179,8 +179,9 @@ endfunction()
 
 # AROS, a real Amiga-family system hosted on Linux, with its compiler: the tool built there from the
 # same source, and the observer that reports inside AROS what Intuition saw (scripts/aros-test.sh).
-find_program(MIVORA_CXX_aros x86_64-aros-g++ PATHS /opt/aros/toolchain)
-find_path(MIVORA_AROS_SYSTEM boot/linux/AROSBootstrap HINTS ENV AROS_SYSTEM PATHS /opt/aros/system NO_DEFAULT_PATH)
+find_program(MIVORA_CXX_aros x86_64-aros-g++ PATHS ${MIVORA_TOOLCHAIN_BINS})
+find_path(MIVORA_AROS_SYSTEM boot/linux/AROSBootstrap HINTS ENV AROS_SYSTEM PATHS ${MIVORA_TOOLCHAIN_AROS_SYSTEM}
+          NO_DEFAULT_PATH)
 if(MIVORA_CXX_aros AND MIVORA_AROS_SYSTEM)
   # Its linker wrapper runs the toolchain's own binutils from where the toolchain was built
   # (scripts/toolchains.sh points that place at the installed toolchain): a link that fails leaves AROS out.
@@ -275,7 +276,10 @@ function(mivora_executable_built_here build out)
     return()
   endif()
   set(dir ${CMAKE_BINARY_DIR}/${build}-ppc)
-  mivora_platform_program(${build} ${PROJECT_SOURCE_DIR}/src/Mivora.cpp ${dir}/Mivora mivora_${build}_file)
+  # The platform's own build makes that very file already, when this configuration has it: one rule a file.
+  if(NOT TARGET mivora_${build}_ppc)
+    mivora_platform_program(${build} ${PROJECT_SOURCE_DIR}/src/Mivora.cpp ${dir}/Mivora mivora_${build}_file)
+  endif()
   set(${out} ${dir}/Mivora PARENT_SCOPE)
 endfunction()
 

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Installs the platforms' cross compilers (and AROS) from the toolchains folder beside the project, when
 # there is one, and prints where they are, one NAME=PATH a line (PPC_AMIGAOS_BIN, PPC_MORPHOS_BIN,
-# AROS_BIN, AROS_SYSTEM). MIVORA_TOOLCHAINS names another folder. Without one, says so in one line: the
-# compilers already installed are used, and the checks that need a missing one say that they are left out.
+# AROS_BIN, AROS_SYSTEM). MIVORA_TOOLCHAINS names another folder. Without one, says so in one line and
+# prints those of the usual places (scripts/toolchain-places.txt) that are there; the checks that need a
+# missing one say that they are left out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 folder=${MIVORA_TOOLCHAINS:-../shared/toolchains}
@@ -18,6 +19,16 @@ else
     else
         echo "toolchains: $folder/install.sh failed: $(tail -1 <<<"$output")" >&2
     fi
+fi
+# Without the installer, or where it printed nothing, the usual places that hold a toolchain.
+if [ -z "$lines" ]; then
+    while IFS='=' read -r name path; do
+        case $name in
+        '#'* | '') continue ;;
+        esac
+        [ ! -d "$path" ] || lines+="$name=$path"$'\n'
+    done <scripts/toolchain-places.txt
+    lines=${lines%$'\n'}
 fi
 [ -z "$lines" ] || echo "$lines"
 # No link is made anywhere for a toolchain that looks for its parts where it was built (the shared

@@ -2,6 +2,13 @@
 # What the AmigaOS 4 bindings set has, as the shared headers, the build and the tests ask for it; every
 # feature in cmake/features.cmake must be said here.
 set(FEATURE_PLATFORM_DEFINE __amigaos4__)    # the macro the platform's compiler defines for it
+# The operating system's macros its compiler predefines (`-dM -E`), less the CPU's, which describe the
+# host's CPU in the native build; tests/platforms/check-predefines.sh holds them against the compiler.
+set(FEATURE_PREDEFINES
+    __amigaos4__ __amigaos4 amigaos4 __AMIGAOS4__ __AMIGAOS4 AMIGAOS4
+    __amigaos__ __amigaos amigaos __AMIGAOS__ __AMIGAOS AMIGAOS
+    __amiga__ __amiga amiga __AMIGA__ __AMIGA _AMIGA AMIGA
+    __NEWLIB__ __NEWLIB NEWLIB)
 set(FEATURE_PLATFORM_COMPILER ppc-amigaos-g++)
 set(FEATURE_PLATFORM_NAME "AmigaOS 4")           # as the start-up's trace line names it
 set(FEATURE_CALLS interfaces)                # calls through interfaces (IExec->...), or through bases

@@ -2,6 +2,13 @@
 # What the MorphOS bindings set has, as the shared headers, the build and the tests ask for it; every
 # feature in cmake/features.cmake must be said here.
 set(FEATURE_PLATFORM_DEFINE __MORPHOS__)     # the macro the platform's compiler defines for it
+# The operating system's macros its compiler predefines (`-dM -E`), less the CPU's, which describe the
+# host's CPU in the native build; tests/platforms/check-predefines.sh holds them against the compiler.
+set(FEATURE_PREDEFINES
+    __MORPHOS__ __morphos__
+    __amigaos__ __amigaos amigaos
+    __AMIGA__ __AMIGA _AMIGA AMIGA
+    __ixemul__ __ixemul ixemul)
 set(FEATURE_PLATFORM_COMPILER ppc-morphos-g++)
 set(FEATURE_PLATFORM_NAME "MorphOS")           # as the start-up's trace line names it
 set(FEATURE_CALLS bases)                     # calls through library bases (SysBase, DOSBase, ...)

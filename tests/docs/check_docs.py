@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """The documents held to the code where they list what the code decides: the operations `fail=` takes
-(the calls the table of calls, calls.def, marks as able to fail, in its order) and the description's keys (those the
-description's parser takes). Usage: check_docs.py PROJECT_ROOT"""
+(the calls the table of calls, calls.def, marks as able to fail, in its order), the description's keys (those the
+description's parser takes) and the displays (those the machine's backends register). Usage: check_docs.py PROJECT_ROOT"""
 import re
 import sys
 
@@ -32,6 +32,15 @@ table = set(re.findall(r"`([\w.]+)=", "\n".join(line for line in guide.splitline
 if table != parsed:
     failures.append(f"docs/hosted-platform.md's table of keys has {sorted(table)}; the description takes "
                     f"{sorted(parsed)}")
+
+backends = "".join(read(f"platform/hosted/backends/{path}")
+                   for path in ("simulated_backend.cpp", "x11/x11_module.cpp", "x11/x11_linked.cpp", "x11/x11_absent.cpp"))
+registered = set(re.findall(r'BackendRegistration \w+\("(\w+)"', backends))
+row = next((line for line in guide.splitlines() if line.startswith("| `display=")), "")
+named = set(re.findall(r"`(\w+)`", row.split("|")[2])) if row.count("|") > 3 else set()
+if named != registered:
+    failures.append(f"docs/hosted-platform.md's display row names {sorted(named)}; the backends register "
+                    f"{sorted(registered)}")
 
 for failure in failures:
     print(f"docs: {failure}")

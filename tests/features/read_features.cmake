@@ -1,6 +1,11 @@
 # SPDX-License-Identifier: MIT
-# A bindings set's features read as the configuration reads them, for the test of a set that leaves one
-# unsaid: cmake -DMIVORA_PLATFORM_DIR=DIR -DBUILD=NAME -DFEATURES=FILE -P read_features.cmake
+# The builds of a platform folder, and each held to what a build states, as the configuration does it:
+#   cmake -DMIVORA_PLATFORM_DIR=DIR -P read_features.cmake
+cmake_minimum_required(VERSION 3.24)
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/features.cmake)
-mivora_read_features(${BUILD})
-message(STATUS "${BUILD}: every feature said")
+mivora_list_builds(${MIVORA_PLATFORM_DIR} builds)
+message(STATUS "builds: ${builds}")
+foreach(build IN LISTS builds)
+  mivora_read_features(${build})
+  message(STATUS "${build}: every feature said and every file there")
+endforeach()

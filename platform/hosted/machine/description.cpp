@@ -4,6 +4,8 @@
 #include "backend_registry.h"
 #include "format.h"
 
+#include <algorithm>
+
 namespace hosted
 {
 
@@ -81,6 +83,103 @@ bool splitWords(const std::string &text, const Take &take, std::string &error, s
     return !inWord || take(word);
 }
 
+/* The displays this program has, in the order of their names, for a value that names none of them. */
+std::string displayNames()
+{
+    std::vector<std::string> sorted = backendNames();
+    std::sort(sorted.begin(), sorted.end());
+    std::string names;
+    for (const std::string &name : sorted)
+        names += (names.empty() ? "" : ", ") + name;
+    return names;
+}
+
+/* One key=value word taken into the description; false, with one line in `error`, for a word that is not
+ * one the machine takes. */
+bool takeWord(const std::string &word, Description &description, bool &pointerGiven, std::string &error)
+{
+    const size_t equals = word.find('=');
+    if (equals == std::string::npos || equals == 0)
+    {
+        error = quoted(word.c_str()) + " is not key=value";
+        return false;
+    }
+    const std::string key = word.substr(0, equals), value = word.substr(equals + 1);
+    long first, second;
+    bool good = true;
+    std::string why;
+    if (key == "screen")
+    {
+        good = parsePair(value, 'x', 1, 32767, first, second);
+        if (good)
+        {
+            description.screenWidth = (WORD)first;
+            description.screenHeight = (WORD)second;
+        }
+    }
+    else if (key == "pointer")
+    {
+        good = parsePair(value, ',', 0, 32767, first, second);
+        if (good)
+        {
+            description.pointerX = (WORD)first;
+            description.pointerY = (WORD)second;
+            pointerGiven = true;
+        }
+    }
+    else if (key == "pubscreen")
+    {
+        good = !value.empty();
+        description.pubScreen = value != "none";
+        if (description.pubScreen)
+            description.pubScreenName = value;
+    }
+    else if (key == "intuition")
+        good = parseLibrary(value, description.intuition);
+    else if (key == "workbench")
+        good = parseLibrary(value, description.workbench);
+    else if (key == "intuition.iface" || key == "workbench.iface")
+    {
+        good = value == "none" || value == "main";
+        (key[0] == 'i' ? description.intuition : description.workbench).mainInterface = value == "main";
+    }
+    else if (key == "input")
+    {
+        good = value == "none" || value == "present";
+        description.input = value == "present";
+    }
+    else if (key == "fail")
+    {
+        FaultSpec fault;
+        good = parseFault(value, fault, why);
+        if (good)
+            description.faults.push_back(fault);
+    }
+    else if (key == "icon" || key == "selected")
+    {
+        good = !value.empty() && value.size() < 4096;
+        description.icons.add(value, key == "selected");
+    }
+    else if (key == "display")
+    {
+        good = backendNamed(value) != nullptr;
+        why = "the displays are " + displayNames();
+        description.display = value;
+    }
+    else
+    {
+        error = "unknown key " + quoted(key.c_str());
+        return false;
+    }
+    if (good)
+        return true;
+    if (key == "fail")
+        error = quoted(word.c_str()) + ": " + why;
+    else
+        error = "bad value in " + quoted(word.c_str()) + (why.empty() ? "" : ": " + why);
+    return false;
+}
+
 } // namespace
 
 bool parseDescription(const std::string &text, Description &description, std::string &error)
@@ -97,90 +196,8 @@ bool parseDescription(const std::string &text, size_t fileLength, Description &d
     /* No more than the text: its words' paths are shorter than it. */
     if (text.find("icon=") != std::string::npos || text.find("selected=") != std::string::npos)
         description.icons.reserve(text.size());
-    const auto take = [&](const std::string &word) -> bool
-    {
-        const size_t equals = word.find('=');
-        if (equals == std::string::npos || equals == 0)
-        {
-            error = quoted(word.c_str()) + " is not key=value";
-            return false;
-        }
-        const std::string key = word.substr(0, equals), value = word.substr(equals + 1);
-        long first, second;
-        bool good = true;
-        if (key == "screen")
-        {
-            good = parsePair(value, 'x', 1, 32767, first, second);
-            if (good)
-            {
-                description.screenWidth = (WORD)first;
-                description.screenHeight = (WORD)second;
-            }
-        }
-        else if (key == "pointer")
-        {
-            good = parsePair(value, ',', 0, 32767, first, second);
-            if (good)
-            {
-                description.pointerX = (WORD)first;
-                description.pointerY = (WORD)second;
-                pointerGiven = true;
-            }
-        }
-        else if (key == "pubscreen")
-        {
-            good = !value.empty();
-            description.pubScreen = value != "none";
-            if (description.pubScreen)
-                description.pubScreenName = value;
-        }
-        else if (key == "intuition")
-            good = parseLibrary(value, description.intuition);
-        else if (key == "workbench")
-            good = parseLibrary(value, description.workbench);
-        else if (key == "intuition.iface" || key == "workbench.iface")
-        {
-            good = value == "none" || value == "main";
-            (key[0] == 'i' ? description.intuition : description.workbench).mainInterface = value == "main";
-        }
-        else if (key == "input")
-        {
-            good = value == "none" || value == "present";
-            description.input = value == "present";
-        }
-        else if (key == "fail")
-        {
-            FaultSpec fault;
-            std::string why;
-            if (!parseFault(value, fault, why))
-            {
-                error = quoted(word.c_str()) + ": " + why;
-                return false;
-            }
-            description.faults.push_back(fault);
-        }
-        else if (key == "icon" || key == "selected")
-        {
-            good = !value.empty() && value.size() < 4096;
-            description.icons.add(value, key == "selected");
-        }
-        else if (key == "display")
-        {
-            good = backendNamed(value) != nullptr;
-            description.display = value;
-        }
-        else
-        {
-            error = "unknown key " + quoted(key.c_str());
-            return false;
-        }
-        if (!good)
-        {
-            error = "bad value in " + quoted(word.c_str());
-            return false;
-        }
-        return true;
-    };
+    const auto take = [&](const std::string &word)
+    { return takeWord(word, description, pointerGiven, error); };
     if (!splitWords(text, take, error, wordStart))
     {
         fromFile = wordStart < fileLength;

@@ -283,7 +283,10 @@ TEST(Backends, ARegisteredBackendIsADisplayTheDescriptionTakes)
         << r.trace.substr(0, 200);
     const mt::Result unknown = mt::run("display=recorder", {"X=1"});
     EXPECT_EQ(20, unknown.rc);
-    EXPECT_EQ("Mivora: MIVORA_MACHINE: bad value in \"display=recorder\"\n", unknown.error);
+    // The names come from the registry, the tests' own among them.
+    EXPECT_EQ("Mivora: MIVORA_MACHINE: bad value in \"display=recorder\": the displays are recording, "
+              "simulated, x11\n",
+              unknown.error);
 }
 
 } // namespace
