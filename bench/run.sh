@@ -96,19 +96,51 @@ build/bench/mivora_unselect_scaling
 echo "a description file of icons, peak resident memory of a run with no action:"
 description=$(mktemp)
 CLEANUP_FILES+=("$description")
-peak_kb() { MIVORA_MACHINE_FILE=$1 /usr/bin/time -f %M build/amigaos4/Mivora 2>&1 >/dev/null | tail -1; }
+# peak_kb FILE: the peak KB of a run given FILE; a run that does not end with 0 prints its line instead
+# and fails.
+peak_kb() {
+    local out rc=0
+    out=$(MIVORA_MACHINE_FILE=$1 /usr/bin/time -f %M build/amigaos4/Mivora 2>&1 >/dev/null) || rc=$?
+    if [ "$rc" -ne 0 ]; then
+        echo "${out%%$'\n'*}"
+        return 1
+    fi
+    echo "${out##*$'\n'}"
+}
+write_icons() { # count shape
+    awk -v n="$1" -v shape="$2" 'BEGIN {
+        for (i = 0; i < n; i++)
+            printf "icon=\"Work:Drawer %d/icon%d\"\n", (shape == "10 drawers" ? i % 10 : i), i }' >"$description"
+}
+row() { # label peak
+    local size
+    size=$(($(stat -c %s "$description") / 1024))
+    printf '  %-34s %10s %10s %9s\n' "$1" "$size" "$2" "$(ratio $(($2 - empty)) "$size")"
+}
 echo "pointer=1,2" >"$description"
 empty=$(peak_kb "$description")
 printf '  %-34s %10s %10s %9s\n' "icons, words" "file KB" "peak KB" "(peak - none) / file"
 for shape in "10 drawers" "one drawer each"; do
+    fitted=0
     for count in 10000 100000 1000000; do
-        awk -v n="$count" -v shape="$shape" 'BEGIN {
-            for (i = 0; i < n; i++)
-                printf "icon=\"Work:Drawer %d/icon%d\"\n", (shape == "10 drawers" ? i % 10 : i), i }' >"$description"
-        size=$(($(stat -c %s "$description") / 1024))
+        write_icons "$count" "$shape"
+        if peak=$(peak_kb "$description"); then
+            row "$count, $shape" "$peak"
+            fitted=$count
+            continue
+        fi
+        echo "  $count, $shape: refused ($peak)"
+        # The most icons of this shape that the machine takes, to within a hundredth: that row instead.
+        low=$fitted high=$count
+        while [ $((high - low)) -gt $((high / 100)) ]; do
+            middle=$(((low + high) / 2))
+            write_icons "$middle" "$shape"
+            if peak_kb "$description" >/dev/null; then low=$middle; else high=$middle; fi
+        done
+        write_icons "$low" "$shape"
         peak=$(peak_kb "$description")
-        printf '  %-34s %10s %10s %9s\n' "$count, $shape" "$size" "$peak" \
-            "$(ratio $((peak - empty)) "$size")"
+        row "$low (the most that fit), $shape" "$peak"
+        break
     done
 done
 printf '  %-34s %10s %10s\n' "none" "-" "$empty"

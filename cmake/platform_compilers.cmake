@@ -3,10 +3,17 @@
 
 option(MIVORA_PLATFORM_COMPILERS "Build the tool with the platforms' own compilers, where present, and check it" ON)
 
-# Where the toolchains are when nobody says otherwise: the list scripts/toolchains.sh reads too.
+# Where the toolchains are when nobody says otherwise: the list scripts/toolchains.sh reads too (or the
+# file MIVORA_TOOLCHAIN_PLACES names, for both).
 set(MIVORA_TOOLCHAIN_BINS)
-file(STRINGS ${PROJECT_SOURCE_DIR}/scripts/toolchain-places.txt places REGEX "^[A-Z_]+=/")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/scripts/toolchain-places.txt)
+set(places_file ${PROJECT_SOURCE_DIR}/scripts/toolchain-places.txt)
+if(DEFINED ENV{MIVORA_TOOLCHAIN_PLACES})
+  set(places_file $ENV{MIVORA_TOOLCHAIN_PLACES})
+endif()
+file(STRINGS ${places_file} places REGEX "^[A-Z_]+=/")
+if(places_file MATCHES "^${PROJECT_SOURCE_DIR}/")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${places_file})
+endif()
 foreach(place IN LISTS places)
   string(REGEX REPLACE "=.*" "" name "${place}")
   string(REGEX REPLACE "^[A-Z_]+=" "" folder "${place}")

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Installs what is missing, builds every configuration and runs every test: the suites natively, on
 # 32-bit big-endian PowerPC under qemu, with AddressSanitizer and UndefinedBehaviorSanitizer, and
-# built by clang; valgrind on both programs; the fuzz targets; both programs on a real X server.
+# built by clang; valgrind on both programs; the fuzz targets; both programs on a real X server; the
+# platforms' real builds, AROS, the release; and every command the README and docs/ show.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 case $PWD in
@@ -116,6 +117,17 @@ fi
 echo "$release_line"
 release_passed=$(sed -n 's/^release: \([0-9]*\) passed.*/\1/p' <<<"$release_line")
 
+echo "== docs"
+# Every command block of the README and docs/, run as written in fresh clones (a machine with the
+# toolchains, and one without), last: its clones build everything again.
+docs_rc=0
+python3 tests/docs/doc_commands.py "$PWD" "$(mktemp -d /tmp/mivora-docs.XXXXXX)" >build/doc-commands.log 2>&1 ||
+    docs_rc=$?
+grep -E "^(FAIL|not run|doc-commands)" build/doc-commands.log || true
+[ "$docs_rc" -eq 0 ] || { tail -40 build/doc-commands.log >&2; exit 1; }
+docs_line=$(tail -1 build/doc-commands.log)
+docs_passed=$(sed -n 's/^doc-commands: \([0-9]*\) passed.*/\1/p' <<<"$docs_line")
+
 echo
 echo "Summary"
 printf '  %s\n' "${summary[@]}"
@@ -125,7 +137,8 @@ echo "  $x11_line"
 echo "  $x11s_line"
 echo "  $aros_line"
 echo "  $release_line"
-echo "$((passed_total + x11_passed + x11s_passed + aros_passed + release_passed)) passed, 0 failed"
+echo "  $docs_line"
+echo "$((passed_total + x11_passed + x11s_passed + aros_passed + release_passed + docs_passed)) passed, 0 failed"
 # Everything a run writes stays out of the repository: git sees nothing it did not see before.
 if [ "$(git status --porcelain 2>/dev/null)" != "$status_before" ]; then
     echo "the test run left files in the repository:" >&2

@@ -3,7 +3,8 @@
 # Installs the platforms' cross compilers (and AROS) from the toolchains folder beside the project, when
 # there is one, and prints where they are, one NAME=PATH a line (PPC_AMIGAOS_BIN, PPC_MORPHOS_BIN,
 # AROS_BIN, AROS_SYSTEM). MIVORA_TOOLCHAINS names another folder. Without one, says so in one line and
-# prints those of the usual places (scripts/toolchain-places.txt) that are there; the checks that need a
+# prints those of the usual places (scripts/toolchain-places.txt, or the file MIVORA_TOOLCHAIN_PLACES
+# names) that are there; the checks that need a
 # missing one say that they are left out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,7 +28,7 @@ if [ -z "$lines" ]; then
         '#'* | '') continue ;;
         esac
         [ ! -d "$path" ] || lines+="$name=$path"$'\n'
-    done <scripts/toolchain-places.txt
+    done <"${MIVORA_TOOLCHAIN_PLACES:-scripts/toolchain-places.txt}"
     lines=${lines%$'\n'}
 fi
 [ -z "$lines" ] || echo "$lines"

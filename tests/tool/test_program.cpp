@@ -142,6 +142,21 @@ TEST(Program, ADescriptionTooLargeForTheEnvironmentIsGivenAsAFile)
     EXPECT_EQ("Mivora: MIVORA_MACHINE: bad value in \"screen=narrow\"\n", badHere.err);
     unlink(good.c_str());
     unlink(bad.c_str());
+
+    // A description too large for the machine is named by where its words came from.
+    std::string icons;
+    for (int i = 0; i < 500000; ++i)
+        icons += "icon=Work:D" + std::to_string(i) + "/" + std::string(100, 'n') + "\n";
+    const std::string large = temporaryFile(icons);
+    const Process tooLarge = runProgram({"X=5"}, {"MIVORA_MACHINE_FILE=" + large});
+    EXPECT_EQ("Mivora: MIVORA_MACHINE_FILE: the description does not fit the machine's memory (64 MiB)\n",
+              tooLarge.err);
+    const Process tooLargeWithMore =
+        runProgram({"X=5"}, {"MIVORA_MACHINE_FILE=" + large, "MIVORA_MACHINE=screen=640x480"});
+    EXPECT_EQ("Mivora: MIVORA_MACHINE_FILE and MIVORA_MACHINE: the description does not fit the machine's "
+              "memory (64 MiB)\n",
+              tooLargeWithMore.err);
+    unlink(large.c_str());
 }
 
 TEST(Program, ADescriptionFileThatIsNotAFileIsRefusedAtOnce)

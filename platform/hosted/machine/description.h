@@ -65,6 +65,8 @@ struct Description
     std::vector<FaultSpec> faults;
     IconList icons;
     std::string display = "simulated";
+    /* Where its words came from, as the lines about the whole description name it. */
+    std::string source = "MIVORA_MACHINE";
     /* Set by the test suites alone. */
     TestSeams seams;
 };

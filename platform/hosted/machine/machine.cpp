@@ -88,7 +88,8 @@ bool boot(Description description, const Channels &channels, std::string &error)
         if (!service->boot(current->description, channels, error))
         {
             if (error.empty())
-                error = "MIVORA_MACHINE: the description does not fit the machine's memory (" +
+                error = current->description.source +
+                        ": the description does not fit the machine's memory (" +
                         std::to_string(arenaCapacity() >> 20) + " MiB)";
             /* Nothing is traced yet: what was booted goes without a word. */
             shutDownServices(*current);

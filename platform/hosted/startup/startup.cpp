@@ -192,6 +192,10 @@ int start(const BuildStartup &build, ProgramMain program, RunOptions options)
                                      "\n");
         return RETURN_FAIL;
     }
+    if (options.machineFileLength > 0)
+        description.source = options.machine.size() > options.machineFileLength
+                                 ? "MIVORA_MACHINE_FILE and MIVORA_MACHINE"
+                                 : "MIVORA_MACHINE_FILE";
     /* The words are read: a large description is held once, as the machine's, from here on. */
     std::string().swap(options.machine);
     description.seams = options.seams;

@@ -1,0 +1,191 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""Every command the README and docs/ show in their ```sh blocks, run as written in a fresh clone of the
+project: each line must end with 0, and a line whose comment says `prints: TEXT` (or that a comment line of
+that form follows) must print a line that is TEXT, `...` standing for anything. Each block runs in one
+shell, in order, so a block may build what its next line runs; what a block leaves running in the
+background is stopped when it ends. A second fresh clone runs the lines that need only the built-in
+programs on a machine without the platforms' toolchains (none on PATH, none in the usual places).
+
+Usage: doc_commands.py PROJECT WORK_DIR"""
+import glob
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import time
+
+# Lines that are not run here, each with why.
+NOT_RUN = {
+    "bash scripts/test-all.sh": "the test command itself, which runs this check",
+}
+# The documents, in the order a reader meets them.
+DOCUMENTS = ["README.md"] + sorted(os.path.relpath(p, sys.argv[1]) for p in glob.glob(f"{sys.argv[1]}/docs/*.md"))
+BLOCK_SECONDS = 3600
+
+
+def comment_at(line):
+    """Where the line's comment starts (a # after a blank, outside quotes), or len(line)."""
+    quote = None
+    for at, c in enumerate(line):
+        if quote:
+            if c == quote:
+                quote = None
+            elif c == "\\" and quote == '"':
+                continue
+        elif c in "'\"":
+            quote = c
+        elif c == "#" and (at == 0 or line[at - 1] in " \t"):
+            return at
+    return len(line)
+
+
+def commands_of(block):
+    """The block's commands: (text, expected output or None), continuation lines joined."""
+    commands = []
+    pending = ""
+    for raw in block.splitlines():
+        if raw.rstrip().endswith("\\"):
+            pending += raw.rstrip()[:-1] + " "
+            continue
+        line = pending + raw
+        pending = ""
+        at = comment_at(line)
+        command, comment = line[:at].strip(), line[at + 1:].strip()
+        expected = comment[len("prints:"):].strip() if comment.startswith("prints:") else None
+        if command:
+            commands.append([command, expected])
+        elif expected is not None and commands:
+            commands[-1][1] = expected
+    return commands
+
+
+def blocks():
+    """(document, line number, commands) for every ```sh block."""
+    found = []
+    for document in DOCUMENTS:
+        with open(f"{sys.argv[1]}/{document}", encoding="utf-8") as file:
+            text = file.read()
+        for match in re.finditer(r"^```sh\n(.*?)^```", text, re.S | re.M):
+            found.append((document, text[:match.start()].count("\n") + 2, commands_of(match.group(1))))
+    return found
+
+
+def fresh_clone(project, where):
+    """A clone of the project with the working tree's changes, committed or not, laid over it."""
+    subprocess.run(["git", "clone", "--quiet", project, where], check=True)
+    listed = subprocess.run(["git", "-C", project, "ls-files", "-z", "--modified", "--others", "--exclude-standard"],
+                            check=True, capture_output=True).stdout.decode().split("\0")
+    for path in filter(None, listed):
+        source, target = f"{project}/{path}", f"{where}/{path}"
+        if os.path.lexists(source):
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            shutil.copy2(source, target, follow_symlinks=False)
+        elif os.path.lexists(target):
+            os.remove(target)
+
+
+def matches(expected, output):
+    pattern = ".*".join(re.escape(part) for part in expected.split("..."))
+    return any(re.fullmatch(pattern, line.strip()) for line in output.splitlines())
+
+
+def run_block(clone, out, commands, environment):
+    """Runs the commands in one shell; returns [(rc, output)] for each, None where it never ran."""
+    os.makedirs(out, exist_ok=True)
+    script = []
+    for index, (command, _) in enumerate(commands):
+        script += [f'exec >"{out}/{index}" 2>&1 </dev/null', command, f'echo $? >"{out}/{index}.rc"']
+    # What the block started in the background ends with it.
+    script.append('for job in $(jobs -p); do kill "$job" 2>/dev/null; done; wait 2>/dev/null; exit 0')
+    with open(f"{out}/block.sh", "w", encoding="utf-8") as file:
+        file.write("\n".join(script) + "\n")
+    shell = subprocess.Popen(["bash", f"{out}/block.sh"], cwd=clone, env=environment, start_new_session=True,
+                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        shell.wait(timeout=BLOCK_SECONDS)
+    except subprocess.TimeoutExpired:
+        pass
+    try:
+        os.killpg(shell.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    shell.wait()
+    results = []
+    for index in range(len(commands)):
+        try:
+            with open(f"{out}/{index}.rc", encoding="utf-8") as file:
+                rc = int(file.read())
+            with open(f"{out}/{index}", encoding="utf-8", errors="replace") as file:
+                results.append((rc, file.read()))
+        except (OSError, ValueError):
+            results.append(None)
+    return results
+
+
+def without_toolchains(command):
+    """Whether a line needs only the built-in programs (and the demo that builds them)."""
+    return ("scripts/demo.sh" in command or re.search(r"build/(amigaos4|morphos)/Mivora", command)) \
+        and "display=x11" not in command
+
+
+def check(name, clone, work, environment, chosen):
+    passed, failed, not_run = 0, 0, []
+    for number, (document, line, commands) in enumerate(blocks()):
+        commands = [c for c in commands if chosen(c[0])]
+        skipped = [c for c in commands if c[0] in NOT_RUN]
+        not_run += [f"{document}:{line} `{c[0]}` ({NOT_RUN[c[0]]})" for c in skipped]
+        commands = [c for c in commands if c[0] not in NOT_RUN]
+        if not commands:
+            continue
+        started = time.monotonic()
+        results = run_block(clone, f"{work}/{name}-block{number}", commands, environment)
+        seconds = time.monotonic() - started
+        for (command, expected), result in zip(commands, results):
+            where = f"{name}: {document}:{line}: `{command}`"
+            if result is None:
+                problem = "never ended" if seconds >= BLOCK_SECONDS else "did not run (an earlier line ended the shell)"
+            elif result[0] != 0:
+                problem = f"ended with {result[0]}: {result[1].strip().splitlines()[-1:] or 'no output'}"
+            elif expected is not None and not matches(expected, result[1]):
+                problem = f"printed no line \"{expected}\": {result[1].strip()[-300:]!r}"
+            else:
+                passed += 1
+                continue
+            failed += 1
+            print(f"FAIL {where} {problem}")
+        print(f"{name}: {document}:{line}: {len(commands)} line(s) in {seconds:.0f} s")
+    return passed, failed, not_run
+
+
+def main():
+    project, work = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    environment = dict(os.environ)
+    fresh_clone(project, f"{work}/with")
+    totals = check("with toolchains", f"{work}/with", work, environment, lambda command: True)
+
+    # A machine without them: none on PATH, no AROS_SYSTEM, no toolchains folder, no usual places.
+    bare = {k: v for k, v in os.environ.items() if k != "AROS_SYSTEM"}
+    places = subprocess.run(["sed", "-n", "s/^[A-Z_]*=//p", f"{project}/scripts/toolchain-places.txt"],
+                            capture_output=True, text=True, check=True).stdout.split()
+    bare["PATH"] = ":".join(p for p in os.environ["PATH"].split(":") if p not in places)
+    bare["MIVORA_TOOLCHAINS"] = f"{work}/no-toolchains"
+    bare["MIVORA_TOOLCHAIN_PLACES"] = "/dev/null"
+    fresh_clone(project, f"{work}/without")
+    more = check("without toolchains", f"{work}/without", work, bare, without_toolchains)
+    passed, failed = totals[0] + more[0], totals[1] + more[1]
+    for line in totals[2]:
+        print(f"not run: {line}")
+    # The clones are big (whole builds): only a failure's are worth keeping.
+    if not failed:
+        shutil.rmtree(work, ignore_errors=True)
+    print(f"doc-commands: {passed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
