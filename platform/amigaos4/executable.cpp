@@ -18,6 +18,7 @@
 #include "libraries/exec.h"
 #include "loader/program_file.h"
 #include "machine/call_table.h"
+#include "machine/layout_check.h"
 #include "machine/memory.h"
 #include "machine/records.h"
 #include "machine/report.h"
@@ -34,11 +35,8 @@
 #endif
 
 /* Our headers hold the SDK's layout (the SDK is held to the same numbers by the layout probe). */
-#define RECORD(record, bytes)                                                                                \
-    static_assert(sizeof(struct record) == bytes, "struct " #record " is " #bytes " bytes");
-#define FIELD(record, field, offset)                                                                         \
-    static_assert(offsetof(struct record, field) == offset,                                                  \
-                  #record "." #field " lies at " #offset " on the platform");
+#define RECORD MIVORA_LAYOUT_RECORD
+#define FIELD MIVORA_LAYOUT_FIELD
 #include "sdk_layout.def"
 #define EXECBASE(bytes) constexpr size_t execBaseSize = bytes;
 #define EXECBASE_FIELD(field, offset) constexpr size_t execBase##field = offset;

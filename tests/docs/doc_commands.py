@@ -42,11 +42,13 @@ def comment_at(line):
     return len(line)
 
 
-def commands_of(block):
-    """The block's commands: (text, expected output or None), continuation lines joined."""
+def commands_of(block, first_line):
+    """The block's commands: [text, expected output or None, line number], continuation lines joined."""
     commands = []
     pending = ""
-    for raw in block.splitlines():
+    starts = None
+    for number, raw in enumerate(block.splitlines(), first_line):
+        starts = starts or number
         if raw.rstrip().endswith("\\"):
             pending += raw.rstrip()[:-1] + " "
             continue
@@ -56,9 +58,10 @@ def commands_of(block):
         command, comment = line[:at].strip(), line[at + 1:].strip()
         expected = comment[len("prints:"):].strip() if comment.startswith("prints:") else None
         if command:
-            commands.append([command, expected])
+            commands.append([command, expected, starts])
         elif expected is not None and commands:
             commands[-1][1] = expected
+        starts = None
     return commands
 
 
@@ -69,7 +72,8 @@ def blocks():
         with open(f"{sys.argv[1]}/{document}", encoding="utf-8") as file:
             text = file.read()
         for match in re.finditer(r"^```sh\n(.*?)^```", text, re.S | re.M):
-            found.append((document, text[:match.start()].count("\n") + 2, commands_of(match.group(1))))
+            line = text[:match.start()].count("\n") + 2
+            found.append((document, line, commands_of(match.group(1), line)))
     return found
 
 
@@ -96,7 +100,7 @@ def run_block(clone, out, commands, environment):
     """Runs the commands in one shell; returns [(rc, output)] for each, None where it never ran."""
     os.makedirs(out, exist_ok=True)
     script = []
-    for index, (command, _) in enumerate(commands):
+    for index, (command, _, _) in enumerate(commands):
         script += [f'exec >"{out}/{index}" 2>&1 </dev/null', command, f'echo $? >"{out}/{index}.rc"']
     # What the block started in the background ends with it.
     script.append('for job in $(jobs -p); do kill "$job" 2>/dev/null; done; wait 2>/dev/null; exit 0')
@@ -136,17 +140,24 @@ def check(name, clone, work, environment, chosen):
     for number, (document, line, commands) in enumerate(blocks()):
         commands = [c for c in commands if chosen(c[0])]
         skipped = [c for c in commands if c[0] in NOT_RUN]
-        not_run += [f"{document}:{line} `{c[0]}` ({NOT_RUN[c[0]]})" for c in skipped]
+        not_run += [f"{document}:{c[2]} `{c[0]}` ({NOT_RUN[c[0]]})" for c in skipped]
         commands = [c for c in commands if c[0] not in NOT_RUN]
         if not commands:
             continue
         started = time.monotonic()
         results = run_block(clone, f"{work}/{name}-block{number}", commands, environment)
         seconds = time.monotonic() - started
-        for (command, expected), result in zip(commands, results):
-            where = f"{name}: {document}:{line}: `{command}`"
+        ended = False
+        for (command, expected, number), result in zip(commands, results):
+            where = f"{name}: {document}:{number}: `{command}`"
             if result is None:
-                problem = "never ended" if seconds >= BLOCK_SECONDS else "did not run (an earlier line ended the shell)"
+                if seconds >= BLOCK_SECONDS:
+                    problem = f"did not end within {BLOCK_SECONDS} s"
+                elif not ended:
+                    problem = "ended the shell before its status was known (exit, exec, a crash of bash)"
+                else:
+                    problem = "did not run: a line before it ended the shell"
+                ended = True
             elif result[0] != 0:
                 problem = f"ended with {result[0]}: {result[1].strip().splitlines()[-1:] or 'no output'}"
             elif expected is not None and not matches(expected, result[1]):
@@ -156,7 +167,7 @@ def check(name, clone, work, environment, chosen):
                 continue
             failed += 1
             print(f"FAIL {where} {problem}")
-        print(f"{name}: {document}:{line}: {len(commands)} line(s) in {seconds:.0f} s")
+        print(f"{name}: {document}:{line}: the block's {len(commands)} line(s) in {seconds:.0f} s")
     return passed, failed, not_run
 
 

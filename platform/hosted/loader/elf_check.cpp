@@ -1,6 +1,7 @@
 /* SPDX-License-Identifier: MIT */
 /* A program file read and checked whole, before anything of it is placed (elf_image.h). */
 #include "elf_format.h"
+#include "elf_image.h"
 
 #include "machine/format.h"
 
@@ -101,7 +102,7 @@ bool checkRelocations(const std::string &name, ElfImage &image, size_t index, st
                            ", which is in no section the program loads",
                    false;
         uint32_t offset;
-        if (!relocationOffset(image, target, where, offset) ||
+        if (!relocationOffset(image.type, target.address, where, offset) ||
             !inside(offset, relocationWidth(type), target.size))
             return error = which + " (" + relocationName(type) + " at " + hex(where) + ") lies outside " +
                            target.name,

@@ -1,10 +1,8 @@
 /* SPDX-License-Identifier: MIT */
 /* What the loader's reading and placing of a program file share: ELF's numbers for what the platform's
- * files hold, and its big-endian fields. */
+ * files hold, and its big-endian fields; nothing of the image made from a file. */
 #ifndef MIVORA_HOSTED_ELF_FORMAT_H
 #define MIVORA_HOSTED_ELF_FORMAT_H
-
-#include "elf_image.h"
 
 #include <stdint.h>
 
@@ -39,15 +37,17 @@ inline void put16(unsigned char *p, uint16_t v)
     p[1] = (unsigned char)v;
 }
 
-/* Where relocation `r` of a RELA section lies in its target, as an offset into the target section. */
-inline bool relocationOffset(const ElfImage &image, const ElfSection &target, uint32_t where,
-                             uint32_t &offset)
+constexpr uint16_t ET_REL_ = 1, ET_EXEC_ = 2;
+
+/* Where a relocation of a RELA section lies in its target section, as an offset into it: an executable's
+ * relocations give addresses (`where` at or past the section's `targetAddress`), an object's offsets. */
+inline bool relocationOffset(uint16_t fileType, uint32_t targetAddress, uint32_t where, uint32_t &offset)
 {
-    if (image.type == 2)
+    if (fileType == ET_EXEC_)
     {
-        if (where < target.address)
+        if (where < targetAddress)
             return false;
-        offset = where - target.address;
+        offset = where - targetAddress;
     }
     else
         offset = where;

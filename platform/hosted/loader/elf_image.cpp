@@ -1,4 +1,6 @@
 /* SPDX-License-Identifier: MIT */
+#include "elf_image.h"
+
 #include "elf_format.h"
 
 #include "machine/memory.h"
@@ -38,7 +40,7 @@ bool placeElfImage(ElfImage &image, unsigned char *memory, std::string &error)
                 symbolValue = base + image.place[symbol.section] +
                               (symbol.value - image.sections[symbol.section].address);
             uint32_t offset = 0;
-            relocationOffset(image, target, where, offset);
+            relocationOffset(image.type, target.address, where, offset);
             unsigned char *p = memory + image.place[rela.info] + offset;
             const uint32_t value = symbolValue + (uint32_t)addend,
                            at32 = base + image.place[rela.info] + offset;

@@ -26,26 +26,13 @@
 #include <workbench/workbench.h>
 
 #if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(struct Node) == 14, "Node is 14 bytes on the platform");
-static_assert(sizeof(struct List) == 14, "List is 14 bytes on the platform");
-static_assert(sizeof(struct Message) == 20, "Message is 20 bytes on the platform");
-static_assert(sizeof(struct IORequest) == 32, "IORequest is 32 bytes on the platform");
-static_assert(sizeof(struct IOStdReq) == 48, "IOStdReq is 48 bytes on the platform");
-static_assert(sizeof(struct InputEvent) == 22, "InputEvent is 22 bytes on the platform");
-static_assert(sizeof(struct IEPointerPixel) == 8, "IEPointerPixel is 8 bytes on the platform");
-static_assert(sizeof(struct IconSelectMsg) == 36, "IconSelectMsg is 36 bytes on the platform");
-static_assert(sizeof(struct Hook) == 20, "Hook is 20 bytes on the platform");
-static_assert(sizeof(struct TagItem) == 8, "TagItem is 8 bytes on the platform");
-static_assert(offsetof(struct InputEvent, ie_Code) == 6 && offsetof(struct InputEvent, ie_position) == 10 &&
-                  offsetof(struct InputEvent, ie_TimeStamp) == 14,
-              "InputEvent's fields lie where the platform puts them");
-static_assert(offsetof(struct IOStdReq, io_Command) == 28 && offsetof(struct IOStdReq, io_Length) == 36 &&
-                  offsetof(struct IOStdReq, io_Data) == 40,
-              "IOStdReq's fields lie where the platform puts them");
-static_assert(offsetof(struct IEPointerPixel, iepp_Position) == 4,
-              "IEPointerPixel's position follows the screen");
-static_assert(offsetof(struct Screen, MouseY) == 16 && offsetof(struct Screen, MouseX) == 18,
-              "the pointer's position lies where the platform puts it in a screen");
+/* On a 32-bit target every shared record has the platform's layout, written once. */
+#include "layout_check.h"
+#define RECORD MIVORA_LAYOUT_RECORD
+#define FIELD MIVORA_LAYOUT_FIELD
+#include <record_layout.def>
+#undef RECORD
+#undef FIELD
 #endif
 static_assert(sizeof(struct TagItem) == 8 && sizeof(LONG) == 4 && sizeof(WORD) == 2,
               "tag values and numbers keep the platform's widths on every host");
