@@ -189,6 +189,117 @@ struct RDArgs *outOfMemory(std::vector<void *> &storage)
     return nullptr;
 }
 
+/* The words to parse: the command line (or the caller's source), or, for a lone `?`, the template
+ * shown and the line the user types then. False with the parse's error in `error`. */
+bool readWords(CONST_STRPTR templ, const struct RDArgs *rdargs, std::vector<Word> &words, LONG &error)
+{
+    std::string line = commandLine();
+    if (rdargs && rdargs->RDA_Source.CS_Buffer)
+        line.assign(rdargs->RDA_Source.CS_Buffer, (size_t)rdargs->RDA_Source.CS_Length);
+    if (line.size() > maxLineLength + 1)
+        return error = ERROR_LINE_TOO_LONG, false;
+    if (!splitLine(line, words, error))
+        return false;
+    if (words.size() != 1 || words[0].quoted || words[0].text != "?")
+        return true;
+    /* Help: the template, then the line the user types is the command line. */
+    const std::string prompt = std::string(templ) + ": ";
+    consoleWrite(prompt.data(), prompt.size());
+    std::string typed;
+    const LineRead read = consoleReadLine(typed, maxLineLength);
+    if (read == LineRead::TooLong || read == LineRead::Failed)
+    {
+        /* A console that cannot be read: the parse fails as for a file that cannot be. */
+        error = read == LineRead::TooLong ? ERROR_LINE_TOO_LONG : ERROR_READ_PROTECTED;
+        return false;
+    }
+    words.clear();
+    return splitLine(typed + "\n", words, error);
+}
+
+/* Each word to its item: a keyword and its value, a switch, or the next positional item free. */
+bool assignWords(const std::vector<TemplateItem> &items, const std::vector<Word> &words,
+                 std::vector<const Word *> &values, std::vector<bool> &switches, LONG &error)
+{
+    std::vector<bool> used(items.size(), false);
+    values.assign(items.size(), nullptr);
+    switches.assign(items.size(), false);
+    for (size_t w = 0; w < words.size(); ++w)
+    {
+        const int key = matchKeyword(items, used, words[w]);
+        if (key >= 0)
+        {
+            used[key] = true;
+            if (items[key].isSwitch)
+                switches[key] = true;
+            else if (w + 1 >= words.size())
+                return error = ERROR_KEY_NEEDS_ARG, false;
+            else
+                values[key] = &words[++w];
+            continue;
+        }
+        size_t slot = 0;
+        while (slot < items.size() && (used[slot] || items[slot].isSwitch || items[slot].keyword))
+            ++slot;
+        if (slot == items.size())
+            return error = ERROR_TOO_MANY_ARGS, false;
+        used[slot] = true;
+        values[slot] = &words[w];
+    }
+    return true;
+}
+
+/* Each item's result, as the slots will hold it: a switch's value, a number or a string in memory of
+ * the parse's own (kept in `storage`), else what the caller's slot held. False with the parse's error,
+ * `storage` then released. */
+bool makeResults(const std::vector<TemplateItem> &items, const std::vector<const Word *> &values,
+                 const std::vector<bool> &switches, const LONG *slots, std::vector<LONG> &results,
+                 std::vector<void *> &storage, LONG &error)
+{
+    results.assign(items.size(), 0);
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        results[i] = slots[i];
+        if (items[i].required && !values[i] && !switches[i])
+            error = ERROR_REQUIRED_ARG_MISSING;
+        else if (switches[i])
+            results[i] = givenSwitchValue();
+        else if (values[i] && items[i].number)
+        {
+            LONG number;
+            LONG *cell = nullptr;
+            if (!wholeNumber(values[i]->text, number))
+                error = ERROR_BAD_NUMBER;
+            else if (!(cell = (LONG *)allocateMemory(sizeof(LONG), true)))
+                error = ERROR_NO_FREE_STORE;
+            else
+            {
+                *cell = number;
+                storage.push_back(cell);
+                results[i] = addressWord(cell);
+            }
+        }
+        else if (values[i])
+        {
+            char *copy = (char *)allocateMemory(values[i]->text.size() + 1, true);
+            if (copy)
+            {
+                memcpy(copy, values[i]->text.c_str(), values[i]->text.size() + 1);
+                storage.push_back(copy);
+                results[i] = addressWord(copy);
+            }
+            else
+                error = ERROR_NO_FREE_STORE;
+        }
+        if (error)
+        {
+            discard(storage);
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 /* ReadArgs("X/N,Y/N,CLICK/S", slots, rdargs). */
@@ -215,113 +326,17 @@ struct RDArgs *readArgs(CONST_STRPTR templ, LONG *slots, struct RDArgs *rdargs, 
         setIoErr(ERROR_BAD_TEMPLATE);
         return nullptr;
     }
-
-    std::string line = commandLine();
-    if (rdargs && rdargs->RDA_Source.CS_Buffer)
-        line.assign(rdargs->RDA_Source.CS_Buffer, (size_t)rdargs->RDA_Source.CS_Length);
-    if (line.size() > maxLineLength + 1)
-    {
-        setIoErr(ERROR_LINE_TOO_LONG);
-        return nullptr;
-    }
     std::vector<Word> words;
+    std::vector<const Word *> values;
+    std::vector<bool> switches;
+    std::vector<LONG> results;
+    std::vector<void *> storage;
     LONG error = 0;
-    if (!splitLine(line, words, error))
+    if (!readWords(templ, rdargs, words, error) || !assignWords(items, words, values, switches, error) ||
+        !makeResults(items, values, switches, slots, results, storage, error))
     {
         setIoErr(error);
         return nullptr;
-    }
-    if (words.size() == 1 && !words[0].quoted && words[0].text == "?")
-    {
-        /* Help: the template, then the line the user types is the command line. */
-        const std::string prompt = std::string(templ) + ": ";
-        consoleWrite(prompt.data(), prompt.size());
-        std::string typed;
-        const LineRead read = consoleReadLine(typed, maxLineLength);
-        if (read == LineRead::TooLong || read == LineRead::Failed)
-        {
-            /* A console that cannot be read: the parse fails as for a file that cannot be. */
-            setIoErr(read == LineRead::TooLong ? ERROR_LINE_TOO_LONG : ERROR_READ_PROTECTED);
-            return nullptr;
-        }
-        words.clear();
-        if (!splitLine(typed + "\n", words, error))
-        {
-            setIoErr(error);
-            return nullptr;
-        }
-    }
-
-    std::vector<bool> used(items.size(), false);
-    std::vector<const Word *> values(items.size(), nullptr);
-    std::vector<bool> switches(items.size(), false);
-    for (size_t w = 0; w < words.size(); ++w)
-    {
-        const int key = matchKeyword(items, used, words[w]);
-        if (key >= 0)
-        {
-            used[key] = true;
-            if (items[key].isSwitch)
-                switches[key] = true;
-            else if (w + 1 >= words.size())
-            {
-                setIoErr(ERROR_KEY_NEEDS_ARG);
-                return nullptr;
-            }
-            else
-                values[key] = &words[++w];
-            continue;
-        }
-        size_t slot = 0;
-        while (slot < items.size() && (used[slot] || items[slot].isSwitch || items[slot].keyword))
-            ++slot;
-        if (slot == items.size())
-        {
-            setIoErr(ERROR_TOO_MANY_ARGS);
-            return nullptr;
-        }
-        used[slot] = true;
-        values[slot] = &words[w];
-    }
-
-    std::vector<void *> storage;
-    std::vector<LONG> results(items.size());
-    for (size_t i = 0; i < items.size(); ++i)
-    {
-        results[i] = slots[i];
-        if (items[i].required && !values[i] && !switches[i])
-        {
-            discard(storage);
-            setIoErr(ERROR_REQUIRED_ARG_MISSING);
-            return nullptr;
-        }
-        if (switches[i])
-            results[i] = givenSwitchValue();
-        else if (values[i] && items[i].number)
-        {
-            LONG number;
-            if (!wholeNumber(values[i]->text, number))
-            {
-                discard(storage);
-                setIoErr(ERROR_BAD_NUMBER);
-                return nullptr;
-            }
-            auto *cell = (LONG *)allocateMemory(sizeof(LONG), true);
-            if (!cell)
-                return outOfMemory(storage);
-            *cell = number;
-            storage.push_back(cell);
-            results[i] = addressWord(cell);
-        }
-        else if (values[i])
-        {
-            char *copy = (char *)allocateMemory(values[i]->text.size() + 1, true);
-            if (!copy)
-                return outOfMemory(storage);
-            memcpy(copy, values[i]->text.c_str(), values[i]->text.size() + 1);
-            storage.push_back(copy);
-            results[i] = addressWord(copy);
-        }
     }
     bool ownRecord = false;
     if (!rdargs)
@@ -332,6 +347,7 @@ struct RDArgs *readArgs(CONST_STRPTR templ, LONG *slots, struct RDArgs *rdargs, 
         freshName(rdargs, "rdargs");
         ownRecord = true;
     }
+    /* The slots change only for a parse that succeeds. */
     for (size_t i = 0; i < items.size(); ++i)
         slots[i] = results[i];
     keepParse(rdargs, storage, ownRecord, CallRecord(call));

@@ -11,36 +11,148 @@
 namespace hosted
 {
 
-std::string rawDoFmt(CONST_STRPTR format, const void *arguments)
+namespace
 {
-    std::string out;
-    const unsigned char *stream = (const unsigned char *)arguments;
-    auto take = [&stream](size_t size) -> unsigned long long
+
+/* The data stream's values, one after another, each of its own width (2, 4 or an address's). */
+class DataStream
+{
+  public:
+    explicit DataStream(const void *arguments) : at((const unsigned char *)arguments) {}
+
+    unsigned long long take(size_t size)
     {
         unsigned long long value = 0;
-        if (!stream)
+        if (!at)
             return 0;
         if (size == 2)
         {
             UWORD word;
-            memcpy(&word, stream, 2);
+            memcpy(&word, at, 2);
             value = word;
         }
         else if (size == 4)
         {
             ULONG lword;
-            memcpy(&lword, stream, 4);
+            memcpy(&lword, at, 4);
             value = lword;
         }
         else
         {
             const void *address;
-            memcpy(&address, stream, sizeof address);
+            memcpy(&address, at, sizeof address);
             value = (unsigned long long)(uintptr_t)address;
         }
-        stream += size;
+        at += size;
         return value;
-    };
+    }
+
+  private:
+    const unsigned char *at;
+};
+
+/* What a command says after its %: flags, width, limit, size, and the command's letter. */
+struct Command
+{
+    bool left = false, zero = false, isLong = false;
+    long width = 0, limit = -1;
+    char letter = 0;
+};
+
+/* Reads a command from `c` (just past its %) up to its letter; false where the format ends first. */
+bool readCommand(const char *&c, Command &command)
+{
+    if (*c == '-')
+    {
+        command.left = true;
+        ++c;
+    }
+    if (*c == '0')
+    {
+        command.zero = true;
+        ++c;
+    }
+    while (*c >= '0' && *c <= '9' && command.width < 1000)
+        command.width = command.width * 10 + (*c++ - '0');
+    if (*c == '.')
+    {
+        command.limit = 0;
+        ++c;
+        while (*c >= '0' && *c <= '9' && command.limit < 1000)
+            command.limit = command.limit * 10 + (*c++ - '0');
+    }
+    if (*c == 'l')
+    {
+        command.isLong = true;
+        ++c;
+    }
+    command.letter = *c;
+    return *c != 0;
+}
+
+/* The text of one command, from the values it takes off the stream, before its padding. */
+std::string formatField(const Command &command, DataStream &stream)
+{
+    std::string field;
+    const size_t numberSize = command.isLong ? 4 : 2;
+    switch (command.letter)
+    {
+    case 'd':
+    {
+        const unsigned long long raw = stream.take(numberSize);
+        return std::to_string(command.isLong ? (long long)(LONG)(ULONG)raw : (long long)(WORD)(UWORD)raw);
+    }
+    case 'u':
+        return std::to_string(stream.take(numberSize));
+    case 'x':
+    case 'X':
+    {
+        char text[20];
+        snprintf(text, sizeof text, "%llX", stream.take(numberSize));
+        return text;
+    }
+    case 'c':
+        return std::string(1, (char)(stream.take(numberSize) & 0xFF));
+    case 's':
+    {
+        const char *text = (const char *)(uintptr_t)stream.take(sizeof(void *));
+        field = text ? text : "";
+        break;
+    }
+    case 'b':
+    {
+        /* A BCPL string: the address is the value times four, and its first byte the length. */
+        const auto *bstr = (const unsigned char *)(uintptr_t)(stream.take(sizeof(BPTR)) << 2);
+        if (bstr && readable(bstr, 1) && readable(bstr, 1 + (size_t)bstr[0]))
+            field.assign((const char *)bstr + 1, bstr[0]);
+        break;
+    }
+    default:
+        return std::string(1, command.letter);
+    }
+    /* A string's limit. */
+    if (command.limit >= 0 && field.size() > (size_t)command.limit)
+        field.resize((size_t)command.limit);
+    return field;
+}
+
+/* A field padded to the command's width: on the left (zeros where asked), or on the right with `-`. */
+std::string padded(const Command &command, std::string field)
+{
+    if ((long)field.size() >= command.width)
+        return field;
+    const size_t pad = (size_t)command.width - field.size();
+    if (command.left)
+        return field + std::string(pad, ' ');
+    return std::string(pad, command.zero ? '0' : ' ') + field;
+}
+
+} // namespace
+
+std::string rawDoFmt(CONST_STRPTR format, const void *arguments)
+{
+    std::string out;
+    DataStream stream(arguments);
     for (const char *c = format; c && *c; ++c)
     {
         if (*c != '%')
@@ -54,90 +166,14 @@ std::string rawDoFmt(CONST_STRPTR format, const void *arguments)
             out += '%';
             continue;
         }
-        bool left = false, zero = false, isLong = false;
-        long width = 0, limit = -1;
-        if (*c == '-')
+        Command command;
+        if (!readCommand(c, command))
         {
-            left = true;
-            ++c;
-        }
-        if (*c == '0')
-        {
-            zero = true;
-            ++c;
-        }
-        while (*c >= '0' && *c <= '9' && width < 1000)
-            width = width * 10 + (*c++ - '0');
-        if (*c == '.')
-        {
-            limit = 0;
-            ++c;
-            while (*c >= '0' && *c <= '9' && limit < 1000)
-                limit = limit * 10 + (*c++ - '0');
-        }
-        if (*c == 'l')
-        {
-            isLong = true;
-            ++c;
-        }
-        if (!*c)
-        {
+            /* A command cut off by the format's end is written as it is. */
             out.append(start);
             break;
         }
-        std::string field;
-        const size_t numberSize = isLong ? 4 : 2;
-        switch (*c)
-        {
-        case 'd':
-        {
-            const unsigned long long raw = take(numberSize);
-            const long long number = isLong ? (long long)(LONG)(ULONG)raw : (long long)(WORD)(UWORD)raw;
-            field = std::to_string(number);
-            break;
-        }
-        case 'u':
-            field = std::to_string(take(numberSize));
-            break;
-        case 'x':
-        case 'X':
-        {
-            char text[20];
-            snprintf(text, sizeof text, "%llX", take(numberSize));
-            field = text;
-            break;
-        }
-        case 'c':
-            field = std::string(1, (char)(take(numberSize) & 0xFF));
-            break;
-        case 's':
-        {
-            const char *text = (const char *)(uintptr_t)take(sizeof(void *));
-            field = text ? text : "";
-            if (limit >= 0 && field.size() > (size_t)limit)
-                field.resize((size_t)limit);
-            break;
-        }
-        case 'b':
-        {
-            /* A BCPL string: the address is the value times four, and its first byte the length. */
-            const auto *bstr = (const unsigned char *)(uintptr_t)(take(sizeof(BPTR)) << 2);
-            if (bstr && readable(bstr, 1) && readable(bstr, 1 + (size_t)bstr[0]))
-                field.assign((const char *)bstr + 1, bstr[0]);
-            if (limit >= 0 && field.size() > (size_t)limit)
-                field.resize((size_t)limit);
-            break;
-        }
-        default:
-            field = std::string(1, *c);
-            break;
-        }
-        if ((long)field.size() < width)
-        {
-            const std::string pad((size_t)width - field.size(), zero && !left ? '0' : ' ');
-            field = left ? field + std::string((size_t)width - field.size(), ' ') : pad + field;
-        }
-        out += field;
+        out += padded(command, formatField(command, stream));
     }
     return out;
 }

@@ -149,13 +149,14 @@ bool readElfImage(const std::string &path, uint16_t type, ElfImage &image, std::
     return checkElfImage(name, type, image, error);
 }
 
-bool checkElfImage(const std::string &name, uint16_t type, ElfImage &image, std::string &error)
+namespace
+{
+
+/* The file's header: an ELF file for 32-bit big-endian PowerPC, of the type asked for. */
+bool checkHeader(const std::string &name, uint16_t type, ElfImage &image, std::string &error)
 {
     const unsigned char *b = image.bytes.data();
-    const size_t size = image.bytes.size();
-    image.sections.clear();
-    image.symbols.clear();
-    if (size < 52 || memcmp(b, "\177ELF", 4) != 0)
+    if (image.bytes.size() < 52 || memcmp(b, "\177ELF", 4) != 0)
         return error = name + " is not an ELF file", false;
     if (b[4] != 1)
         return error = name + " is not a 32-bit ELF file", false;
@@ -168,9 +169,17 @@ bool checkElfImage(const std::string &name, uint16_t type, ElfImage &image, std:
     image.type = be16(b + 16);
     if (image.type != type)
         return error = name + " is of ELF type " + std::to_string(image.type) + ", not " +
-                       (type == 2 ? "an executable (ET_EXEC)" : "a relocatable file (ET_REL)"),
+                       (type == ET_EXEC_ ? "an executable (ET_EXEC)" : "a relocatable file (ET_REL)"),
                false;
     image.entry = be32(b + 24);
+    return true;
+}
+
+/* The section headers, each section's bytes inside the file, and their names. */
+bool readSections(const std::string &name, ElfImage &image, std::string &error)
+{
+    const unsigned char *b = image.bytes.data();
+    const size_t size = image.bytes.size();
     const uint32_t sectionsAt = be32(b + 32);
     const uint16_t entrySize = be16(b + 46), count = be16(b + 48), namesIndex = be16(b + 50);
     if (count == 0 || entrySize != 40 || !inside(sectionsAt, (uint64_t)count * 40, size))
@@ -201,9 +210,46 @@ bool checkElfImage(const std::string &name, uint16_t type, ElfImage &image, std:
         if (!stringAt(image, image.sections[namesIndex], be32(b + sectionsAt + (size_t)i * 40),
                       image.sections[i].name))
             return error = name + ": section " + std::to_string(i) + " has a name outside the file", false;
+    return true;
+}
 
-    /* The loaded sections: inside the image's span, none larger than the loader takes, none over
-     * another, code only where the file has its bytes. */
+/* An executable's loaded sections, where it was linked to have them: none over another, all within the
+ * span the loader takes; each placed at its distance from the lowest. */
+bool placeAsLinked(const std::string &name, ElfImage &image, uint32_t lowest, uint32_t highest,
+                   std::string &error)
+{
+    const size_t count = image.sections.size();
+    if (lowest == UINT32_MAX)
+        return error = name + " has no section to load", false;
+    /* In the order of their addresses, each ends before the next begins. */
+    std::vector<uint16_t> byAddress;
+    for (uint16_t i = 1; i < count; ++i)
+        if ((image.sections[i].flags & SHF_ALLOC_) && image.sections[i].size > 0)
+            byAddress.push_back(i);
+    std::sort(byAddress.begin(), byAddress.end(),
+              [&](uint16_t a, uint16_t b) { return image.sections[a].address < image.sections[b].address; });
+    for (size_t k = 1; k < byAddress.size(); ++k)
+    {
+        const ElfSection &before = image.sections[byAddress[k - 1]], &after = image.sections[byAddress[k]];
+        if (before.address + before.size > after.address)
+            return error = name + ": sections " + before.name + " and " + after.name + " overlap", false;
+    }
+    if (highest - lowest > largestImage)
+        return error = name + ": its sections span more than the loader takes", false;
+    image.lowest = lowest;
+    image.span = highest - lowest;
+    for (uint16_t i = 1; i < count; ++i)
+        image.place[i] = image.sections[i].address - lowest;
+    return true;
+}
+
+/* The loaded sections: inside the image's span, none larger than the loader takes, none over another,
+ * code only where the file has its bytes. An executable's lie where it was linked; an object's are laid
+ * out here, one after another. */
+bool layOutSections(const std::string &name, ElfImage &image, std::string &error)
+{
+    const size_t count = image.sections.size();
+    const bool executable = image.type == ET_EXEC_;
     uint32_t lowest = UINT32_MAX, highest = 0;
     uint64_t laid = 0; /* sections without bytes may add up past 32 bits */
     bool wroteData = false;
@@ -213,11 +259,11 @@ bool checkElfImage(const std::string &name, uint16_t type, ElfImage &image, std:
         const ElfSection &s = image.sections[i];
         if (!(s.flags & SHF_ALLOC_))
             continue;
-        if (s.size > largestImage || (type == 2 && s.address > UINT32_MAX - s.size))
+        if (s.size > largestImage || (executable && s.address > UINT32_MAX - s.size))
             return error = name + ": section " + s.name + " is larger than the loader takes", false;
         if ((s.flags & SHF_EXECINSTR_) && s.type == SHT_NOBITS_ && s.size > 0)
             return error = name + ": section " + s.name + " is code without its bytes in the file", false;
-        if (type == 2)
+        if (executable)
         {
             lowest = s.address < lowest ? s.address : lowest;
             highest = s.address + s.size > highest ? s.address + s.size : highest;
@@ -241,50 +287,27 @@ bool checkElfImage(const std::string &name, uint16_t type, ElfImage &image, std:
         if (laid > largestImage)
             return error = name + ": its sections span more than the loader takes", false;
     }
-    if (type == 2)
-    {
-        if (lowest == UINT32_MAX)
-            return error = name + " has no section to load", false;
-        /* Each loaded section where no other is: in the order of their addresses, each ends before the
-         * next begins. */
-        std::vector<uint16_t> byAddress;
-        for (uint16_t i = 1; i < count; ++i)
-            if ((image.sections[i].flags & SHF_ALLOC_) && image.sections[i].size > 0)
-                byAddress.push_back(i);
-        std::sort(byAddress.begin(), byAddress.end(),
-                  [&](uint16_t a, uint16_t b)
-                  { return image.sections[a].address < image.sections[b].address; });
-        for (size_t k = 1; k < byAddress.size(); ++k)
-        {
-            const ElfSection &before = image.sections[byAddress[k - 1]],
-                             &after = image.sections[byAddress[k]];
-            if (before.address + before.size > after.address)
-                return error = name + ": sections " + before.name + " and " + after.name + " overlap", false;
-        }
-        if (highest - lowest > largestImage)
-            return error = name + ": its sections span more than the loader takes", false;
-        image.lowest = lowest;
-        image.span = highest - lowest;
-        for (uint16_t i = 1; i < count; ++i)
-            image.place[i] = image.sections[i].address - lowest;
-    }
-    else
-    {
-        image.lowest = 0;
-        image.span = (uint32_t)laid;
-    }
+    if (executable)
+        return placeAsLinked(name, image, lowest, highest, error);
+    image.lowest = 0;
+    image.span = (uint32_t)laid;
+    return true;
+}
 
-    /* The entry: inside a section of code. */
+/* The entry: inside a section of code (an object's at its start), on an instruction. */
+bool checkEntry(const std::string &name, ElfImage &image, std::string &error)
+{
+    const bool executable = image.type == ET_EXEC_;
     bool entryInCode = false;
-    for (uint16_t i = 1; i < count; ++i)
+    for (uint16_t i = 1; i < image.sections.size(); ++i)
     {
         const ElfSection &s = image.sections[i];
-        const uint32_t start = type == 2 ? s.address : 0;
+        const uint32_t start = executable ? s.address : 0;
         if ((s.flags & SHF_ALLOC_) && (s.flags & SHF_EXECINSTR_) && image.entry >= start &&
-            image.entry - start < s.size && (type == 2 || image.entry == 0))
+            image.entry - start < s.size && (executable || image.entry == 0))
         {
             entryInCode = true;
-            if (type != 2)
+            if (!executable)
                 image.entrySection = i;
             break;
         }
@@ -293,8 +316,13 @@ bool checkElfImage(const std::string &name, uint16_t type, ElfImage &image, std:
         return error = name + ": its entry " + hex(image.entry) + " lies outside its code", false;
     if (image.entry % 4)
         return error = name + ": its entry " + hex(image.entry) + " is not on an instruction", false;
+    return true;
+}
 
-    /* The symbols, which the relocations name. */
+/* The symbols, which the relocations name, with their names. */
+bool readSymbols(const std::string &name, ElfImage &image, std::string &error)
+{
+    const size_t count = image.sections.size();
     for (uint16_t i = 1; i < count; ++i)
     {
         const ElfSection &s = image.sections[i];
@@ -305,7 +333,7 @@ bool checkElfImage(const std::string &name, uint16_t type, ElfImage &image, std:
         image.symbols.clear();
         for (uint32_t at = 0; at < s.size; at += 16)
         {
-            const unsigned char *e = b + s.offset + at;
+            const unsigned char *e = image.bytes.data() + s.offset + at;
             ElfSymbol symbol;
             if (!stringAt(image, image.sections[s.link], be32(e), symbol.name))
                 return error = name + ": symbol " + std::to_string(at / 16) + " has a name outside the file",
@@ -317,20 +345,37 @@ bool checkElfImage(const std::string &name, uint16_t type, ElfImage &image, std:
             image.symbols.push_back(symbol);
         }
     }
+    return true;
+}
+
+/* Every relocation section, and at least one: the loader places a file where it has room, never where
+ * it was linked for, and moves the file's references by its relocations, which the platform's linker
+ * keeps in every program file. */
+bool checkAllRelocations(const std::string &name, ElfImage &image, std::string &error)
+{
     bool relocated = false;
-    for (uint16_t i = 1; i < count; ++i)
+    for (uint16_t i = 1; i < image.sections.size(); ++i)
         if (image.sections[i].type == SHT_RELA_)
         {
             if (!checkRelocations(name, image, i, error))
                 return false;
             relocated = true;
         }
-    /* The loader places a file where it has room, never where it was linked for: it moves the file's
-     * references by its relocations, which the platform's linker keeps in every program file. */
     if (!relocated)
         return error = name + " has no relocations, without which it runs only where it was linked for",
                false;
     return true;
+}
+
+} // namespace
+
+bool checkElfImage(const std::string &name, uint16_t type, ElfImage &image, std::string &error)
+{
+    image.sections.clear();
+    image.symbols.clear();
+    return checkHeader(name, type, image, error) && readSections(name, image, error) &&
+           layOutSections(name, image, error) && checkEntry(name, image, error) &&
+           readSymbols(name, image, error) && checkAllRelocations(name, image, error);
 }
 
 } // namespace hosted
