@@ -1,6 +1,8 @@
 /* SPDX-License-Identifier: MIT */
 #include "entries.h"
 
+#include <stddef.h>
+
 namespace hosted
 {
 
@@ -18,6 +20,22 @@ const EntryInfo entries[] = {
 #include "calls.def"
 #undef CALL
 };
+
+/* The enumeration's names, which the configuration writes out of the table, are the table's, in its
+ * order: a row the configuration did not read stops the compile here. */
+constexpr Entry tableOrder[] = {
+#define CALL(library, name, ...) Entry::name,
+#include "calls.def"
+#undef CALL
+};
+constexpr bool enumerationFollowsTheTable()
+{
+    for (size_t i = 0; i < sizeof tableOrder / sizeof *tableOrder; ++i)
+        if ((size_t)tableOrder[i] != i)
+            return false;
+    return sizeof tableOrder / sizeof *tableOrder == (size_t)Entry::Count;
+}
+static_assert(enumerationFollowsTheTable(), "mivora_entry_names.h holds the table's names, in its order");
 
 } // namespace
 

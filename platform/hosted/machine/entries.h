@@ -9,11 +9,13 @@
 namespace hosted
 {
 
+/* The entries' names come from the table alone (the configuration writes them out, in its order), so
+ * that this header changes only when a name does. */
 enum class Entry
 {
-#define CALL(library, name, ...) name,
-#include "calls.def"
-#undef CALL
+#define MIVORA_ENTRY(name) name,
+#include <mivora_entry_names.h>
+#undef MIVORA_ENTRY
     Count
 };
 
