@@ -24,6 +24,12 @@ copy=build/bench/Mivora-copy
 cp build/amigaos4/Mivora "$copy"
 CLEANUP_FILES+=("$copy")
 copied="$copy X=100 Y=50 CLICK"
+# A file just written runs faster than one read back from the disk (its pages lie in the cache as the
+# writer left them): every file timed is put in the same state first, its cached pages dropped, so that
+# the control's band is the machine's, not the page cache's.
+for file in build/amigaos4/Mivora "$copy" /bin/true; do
+    dd if="$file" iflag=nocache count=0 status=none
+done
 
 declare -A median
 pair() { # PREFIX ROUNDS NAME=COMMAND...: a pair run side by side, its medians into `median` under PREFIX;
@@ -47,6 +53,17 @@ pair static_ "$rounds" "x11=$program" "xcb=build/x11/mivora_xcb_click_static 100
 pair xlib_ "$rounds" "xcb=build/x11/mivora_xcb_click 100 50" "xlib=build/x11/mivora_xlib_click 100 50"
 pair "" 30 "xdotool=xdotool mousemove 100 50 click 1"
 unset MIVORA_MACHINE
+
+# What a trace costs: a traced UNSELECT of 1,000 selected icons in one drawer (its walk makes 1,000,000
+# hook calls, a trace line each) against writing the same bytes with dd, in writes of the trace's size.
+selected=$(mktemp)
+trace=build/bench/trace.out
+CLEANUP_FILES+=("$selected" "$trace" "$trace.copy")
+awk 'BEGIN { for (i = 0; i < 1000; i++) printf "selected=\"Work:Drawer/icon%d\"\n", i }' >"$selected"
+MIVORA_MACHINE_FILE=$selected MIVORA_TRACE=$trace build/amigaos4/Mivora UNSELECT
+trace_bytes=$(stat -c %s "$trace")
+MIVORA_MACHINE_FILE=$selected MIVORA_TRACE=$trace pair trace_ 20 "traced=build/amigaos4/Mivora UNSELECT" \
+    "dd=dd if=$trace of=$trace.copy bs=4096 status=none"
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 # The control's band: the farthest either control pair's ratio lies from 1 (the same work, timed twice).
@@ -89,6 +106,9 @@ goal "x11 / xdotool --delay 0" fast_x11 fast_xdotool 0.75
 goal "x11 / XCB floor, dynamic" dynamic_x11 dynamic_xcb 1.0
 goal "x11 / XCB floor, static" static_x11 static_xcb 1.2
 printf '  %-36s %5s ±%s\n' "XCB floor / Xlib floor" "$(ratio "${median[xlib_xcb]}" "${median[xlib_xlib]}")" "$band"
+line "UNSELECT of 1,000 icons in one drawer, traced ($((trace_bytes / 1000000)) MB)" trace_traced
+line "dd of the same bytes, 4 KiB a write" trace_dd
+goal "traced / dd of its bytes" trace_traced trace_dd 2.0
 build/bench/mivora_unselect_scaling
 
 # What a large description costs: the peak resident memory of a run (no action) given N icons in a file,
@@ -112,20 +132,27 @@ write_icons() { # count shape
         for (i = 0; i < n; i++)
             printf "icon=\"Work:Drawer %d/icon%d\"\n", (shape == "10 drawers" ? i % 10 : i), i }' >"$description"
 }
-row() { # label peak
-    local size
+row() { # label peak goal
+    local size r
     size=$(($(stat -c %s "$description") / 1024))
-    printf '  %-34s %10s %10s %9s\n' "$1" "$size" "$2" "$(ratio $(($2 - empty)) "$size")"
+    r=$(ratio $(($2 - empty)) "$size")
+    printf '  %-34s %10s %10s %9s   (goal: at most %s; %s)\n' "$1" "$size" "$2" "$r" "$3" \
+        "$(awk -v r="$r" -v g="$3" 'BEGIN { print (r <= g ? "met" : "not met") }')"
 }
 echo "pointer=1,2" >"$description"
 empty=$(peak_kb "$description")
 printf '  %-34s %10s %10s %9s\n' "icons, words" "file KB" "peak KB" "(peak - none) / file"
+# The goals: the machine holds a description's paths once, so a run takes at most twice its file with
+# the icons in ten drawers, and four times with a drawer (a window, and its entry in the table of
+# windows) for each icon.
 for shape in "10 drawers" "one drawer each"; do
+    goal=2
+    [ "$shape" = "10 drawers" ] || goal=4
     fitted=0
     for count in 10000 100000 1000000; do
         write_icons "$count" "$shape"
         if peak=$(peak_kb "$description"); then
-            row "$count, $shape" "$peak"
+            row "$count, $shape" "$peak" "$goal"
             fitted=$count
             continue
         fi
@@ -139,7 +166,7 @@ for shape in "10 drawers" "one drawer each"; do
         done
         write_icons "$low" "$shape"
         peak=$(peak_kb "$description")
-        row "$low (the most that fit), $shape" "$peak"
+        row "$low (the most that fit), $shape" "$peak" "$goal"
         break
     done
 done

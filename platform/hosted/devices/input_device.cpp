@@ -35,7 +35,7 @@ class InputDevice : public Service
 {
   public:
     /* The device, unless the description has none. */
-    bool boot(const Description &d, const Channels &, std::string &) override
+    bool boot(Description &d, const Channels &, std::string &) override
     {
         device = nullptr;
         unit = nullptr;

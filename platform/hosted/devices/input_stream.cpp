@@ -19,7 +19,7 @@ namespace
 class InputStream : public Service
 {
   public:
-    bool boot(const Description &description, const Channels &, std::string &error) override
+    bool boot(Description &description, const Channels &, std::string &error) override
     {
         const BackendFactory make = backendNamed(description.display);
         backend = make ? make(description, error) : nullptr;

@@ -17,7 +17,7 @@ namespace
 class Console : public Service
 {
   public:
-    bool boot(const Description &, const Channels &channels, std::string &) override
+    bool boot(Description &, const Channels &channels, std::string &) override
     {
         output = &channels.console;
         inputFd = channels.consoleInputFd;

@@ -24,7 +24,7 @@ namespace
 class Dos : public Service
 {
   public:
-    bool boot(const Description &description, const Channels &, std::string &) override
+    bool boot(Description &description, const Channels &, std::string &) override
     {
         givenSwitch = description.seams.givenSwitch;
         ioErr = 0;

@@ -38,47 +38,52 @@ long DrawerWindows::find(const char *name, size_t length) const
     const size_t mask = slots_.size() - 1;
     for (size_t at = hash(name, length) & mask;; at = (at + 1) & mask)
     {
-        const Entry &entry = slots_[at];
-        if (!entry.name)
+        const uint32_t window = slots_[at];
+        if (!window)
             return -1;
-        if (entry.length == length && sameName(entry.name, name, length))
-            return entry.window;
+        size_t known;
+        const char *drawer = nameOf_(context_, window, known);
+        if (known == length && sameName(drawer, name, length))
+            return window;
     }
 }
 
-void DrawerWindows::add(long window, const char *name, size_t length)
+void DrawerWindows::add(uint32_t window)
 {
-    /* At most half full, so that a search ends soon. */
     if (2 * (used_ + 1) > slots_.size())
         grow();
+    size_t length;
+    const char *name = nameOf_(context_, window, length);
     const size_t mask = slots_.size() - 1;
     size_t at = hash(name, length) & mask;
-    while (slots_[at].name)
+    while (slots_[at])
         at = (at + 1) & mask;
-    slots_[at] = {name, (uint32_t)length, (uint32_t)window};
+    slots_[at] = window;
     ++used_;
 }
 
 void DrawerWindows::grow()
 {
-    std::vector<Entry> old;
+    std::vector<uint32_t> old;
     old.swap(slots_);
-    slots_.assign(old.empty() ? 16 : 2 * old.size(), Entry{nullptr, 0, 0});
+    slots_.assign(old.empty() ? 16 : 2 * old.size(), 0);
     const size_t mask = slots_.size() - 1;
-    for (const Entry &entry : old)
+    for (const uint32_t window : old)
     {
-        if (!entry.name)
+        if (!window)
             continue;
-        size_t at = hash(entry.name, entry.length) & mask;
-        while (slots_[at].name)
+        size_t length;
+        const char *name = nameOf_(context_, window, length);
+        size_t at = hash(name, length) & mask;
+        while (slots_[at])
             at = (at + 1) & mask;
-        slots_[at] = entry;
+        slots_[at] = window;
     }
 }
 
 void DrawerWindows::clear()
 {
-    std::vector<Entry>().swap(slots_);
+    std::vector<uint32_t>().swap(slots_);
     used_ = 0;
 }
 

@@ -24,7 +24,7 @@ class Exec : public Service
 {
   public:
     /* exec.library and dos.library always; intuition.library and workbench.library as described. */
-    bool boot(const Description &d, const Channels &, std::string &) override
+    bool boot(Description &d, const Channels &, std::string &) override
     {
         for (struct Library *&library : libraries)
             library = nullptr;

@@ -21,7 +21,7 @@ class Intuition : public Service
 {
   public:
     /* The screen has the backend's size and shows the pointer where it is. */
-    bool boot(const Description &d, const Channels &, std::string &) override
+    bool boot(Description &d, const Channels &, std::string &) override
     {
         record = (struct Screen *)allocateMemory(sizeof(struct Screen), true);
         name = (char *)allocateMemory(d.pubScreenName.size() + 1, true);

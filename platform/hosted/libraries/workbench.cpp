@@ -22,9 +22,9 @@ namespace hosted
 namespace
 {
 
-/* An icon, small, as there may be a hundred thousand: its path is the description's (which the machine
- * keeps while it runs), the names a hook is shown Workbench's own copy, in one block of machine memory:
- * its full name, whose end is its own name. */
+/* An icon, small, as there may be a hundred thousand. Its path is held once, in Workbench's own block of
+ * machine memory, where a hook is shown it: its full name, whose end is its own name; the description's
+ * text of it is let go as it is copied. */
 struct Icon
 {
     uint32_t window;   /* 0: the root window */
@@ -47,7 +47,7 @@ constexpr size_t windowRecordSize = 64;
 class Workbench : public Service
 {
   public:
-    bool boot(const Description &description, const Channels &, std::string &) override;
+    bool boot(Description &description, const Channels &, std::string &) override;
     /* The icons still selected. */
     void shutdown() override
     {
@@ -63,20 +63,31 @@ class Workbench : public Service
         std::vector<uint32_t>().swap(byWindow);
         windowByDrawer.clear();
         lists.clear();
-        paths = nullptr;
+        std::vector<uint32_t>().swap(firstIcon);
         names = nullptr;
+        namesLength = 0;
         records = nullptr;
     }
     struct Window *record(size_t window) const
     {
         return (struct Window *)(records + window * windowRecordSize);
     }
-    std::string path(size_t icon) const { return std::string(paths->path(icon), paths->pathLength(icon)); }
+    /* An icon's path, as Workbench holds it: up to the next icon's, less the ending zero. */
+    size_t pathLength(size_t icon) const
+    {
+        return (icon + 1 < icons.size() ? icons[icon + 1].fullName : namesLength) - icons[icon].fullName - 1;
+    }
+    std::string path(size_t icon) const
+    {
+        return std::string(names + icons[icon].fullName, pathLength(icon));
+    }
     char *fullName(const Icon &icon) const { return names + icon.fullName; }
     char *baseName(const Icon &icon) const { return names + icon.baseName; }
 
-    const IconList *paths = nullptr;   /* the description's */
-    char *names = nullptr;             /* machine memory, released with the rest at shutdown */
+    char *names = nullptr; /* every icon's path, one after another: machine memory, released
+                              with the rest at shutdown */
+    size_t namesLength = 0;
+    std::vector<uint32_t> firstIcon;   /* each window's first icon, whose path names its drawer */
     unsigned char *records = nullptr;  /* the windows' records, one block of machine memory */
     std::vector<DrawerWindow> windows; /* 0: the root window */
     std::vector<Icon> icons;           /* in description order */
@@ -153,45 +164,64 @@ std::string drawerOf(const std::string &path)
     return path.substr(0, drawerLength(path.c_str(), path.size()));
 }
 
+/* A window's drawer name, for the table of windows by drawer: the drawer part of its first icon's path. */
+const char *drawerNameOf(const void *, uint32_t window, size_t &length)
+{
+    const size_t icon = workbench.firstIcon[window];
+    const char *path = workbench.names + workbench.icons[icon].fullName;
+    length = drawerLength(path, workbench.pathLength(icon));
+    return path;
+}
+
 /* A drawer window is open when it holds an icon. */
-bool Workbench::boot(const Description &description, const Channels &, std::string &)
+bool Workbench::boot(Description &description, const Channels &, std::string &)
 {
     clear();
     noListAtAll = description.seams.noSelectedIconList;
-    paths = &description.icons;
-    const size_t count = paths->size();
-    /* The windows, first: each icon's, and how many icons each holds. */
-    std::vector<uint32_t> held(1, 0);
+    IconList &paths = description.icons;
+    const size_t count = paths.size();
+    /* The paths, first, into Workbench's block: the description's text goes as it is copied. */
     icons.reserve(count);
-    size_t namesLength = 0;
     for (size_t i = 0; i < count; ++i)
     {
-        const char *full = paths->path(i);
-        const size_t length = paths->pathLength(i), drawer = drawerLength(full, length);
+        const size_t length = paths.pathLength(i);
+        icons.push_back({0, (uint32_t)namesLength,
+                         (uint32_t)(namesLength + baseNameStart(paths.path(i), length)), WBPROJECT,
+                         paths.selected(i)});
+        namesLength += length + 1;
+    }
+    names = namesLength ? (char *)allocateMemory(namesLength, true) : nullptr;
+    if (namesLength && !names)
+        return false;
+    for (size_t i = 0; i < count; ++i)
+    {
+        memcpy(names + icons[i].fullName, paths.path(i), paths.pathLength(i) + 1);
+        paths.releaseBefore(i);
+    }
+    paths.releaseBefore(count);
+    /* The windows: each icon's, and how many icons each holds. */
+    windowByDrawer.use(drawerNameOf, nullptr);
+    std::vector<uint32_t> held(1, 0);
+    firstIcon.assign(1, 0);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const char *full = names + icons[i].fullName;
+        const size_t length = pathLength(i), drawer = drawerLength(full, length);
         long window = drawer ? windowByDrawer.find(full, drawer) : 0;
         if (window < 0)
         {
             window = (long)held.size();
-            windowByDrawer.add(window, full, drawer);
             held.push_back(0);
+            firstIcon.push_back((uint32_t)i);
+            windowByDrawer.add((uint32_t)window);
         }
         ++held[(size_t)window];
-        const size_t base = baseNameStart(full, length);
-        icons.push_back({(uint32_t)window, (uint32_t)namesLength, (uint32_t)(namesLength + base),
-                         (UWORD)(!drawer && full[length - 1] == ':' ? WBDISK : WBPROJECT),
-                         paths->selected(i)});
-        namesLength += length + 1;
+        icons[i].window = (uint32_t)window;
+        icons[i].type = !drawer && full[length - 1] == ':' ? WBDISK : WBPROJECT;
     }
     records = (unsigned char *)allocateMemory(held.size() * windowRecordSize, true);
-    names = namesLength ? (char *)allocateMemory(namesLength, true) : nullptr;
-    if (!records || (namesLength && !names))
+    if (!records)
         return false;
-    for (size_t i = 0; i < count; ++i)
-    {
-        const char *full = paths->path(i);
-        const size_t length = paths->pathLength(i);
-        memcpy(names + icons[i].fullName, full, length + 1);
-    }
     /* Each window's icons, in description order, one after the other. */
     windows.resize(held.size());
     for (size_t window = 0, start = 0; window < held.size(); start += held[window], ++window)
@@ -345,10 +375,19 @@ BOOL changeWorkbenchSelection(CONST_STRPTR name, struct Hook *hook, const struct
         /* The entry is declared without parameters; the platform calls it as (hook, object, message). */
         const auto entry = (ULONG(*)(struct Hook *, APTR, APTR))(void (*)(void))hook->h_Entry;
         const ULONG answer = entry(hook, nullptr, &message);
-        if (traced)
-            traceCallback("h_Entry(" + nameOf(hook) + ", NULL, " + quoted(message.ism_Name) +
-                          (icon.selected ? " selected" : " not selected") + ") -> " + decimal(answer) + " (" +
-                          answerName(answer) + ")");
+        if (std::string *line = traced ? beginTraceCallback() : nullptr)
+        {
+            *line += "h_Entry(";
+            *line += nameOf(hook);
+            *line += ", NULL, ";
+            appendQuoted(*line, message.ism_Name);
+            *line += icon.selected ? " selected) -> " : " not selected) -> ";
+            *line += decimal(answer);
+            *line += " (";
+            *line += answerName(answer);
+            *line += ')';
+            endTraceCallback();
+        }
         if (answer == ISMACTION_Unselect)
             icon.selected = false;
         else if (answer == ISMACTION_Select)

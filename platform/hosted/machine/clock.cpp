@@ -16,7 +16,7 @@ constexpr ULONG ticksPerSecond = machineTicksPerSecond;
 class Clock : public Service
 {
   public:
-    bool boot(const Description &, const Channels &, std::string &) override
+    bool boot(Description &, const Channels &, std::string &) override
     {
         ticks = 0;
         return true;

@@ -193,9 +193,6 @@ bool parseDescription(const std::string &text, size_t fileLength, Description &d
 {
     size_t wordStart = 0;
     bool pointerGiven = false;
-    /* No more than the text: its words' paths are shorter than it. */
-    if (text.find("icon=") != std::string::npos || text.find("selected=") != std::string::npos)
-        description.icons.reserve(text.size());
     const auto take = [&](const std::string &word)
     { return takeWord(word, description, pointerGiven, error); };
     if (!splitWords(text, take, error, wordStart))

@@ -30,25 +30,43 @@ class IconList
   public:
     void add(const std::string &path, bool selected)
     {
-        starts_.push_back((uint32_t)paths_.size() | (selected ? selectedBit : 0));
-        paths_.append(path.c_str(), path.size() + 1);
+        const size_t length = path.size() + 1;
+        /* A path lies whole in one piece of text; a piece is full when the next would not fit. */
+        if (pieces_.empty() || pieces_.back().size() + length > pieceSize)
+        {
+            pieces_.emplace_back();
+            pieces_.back().reserve(length > pieceSize ? length : pieceSize);
+        }
+        starts_.push_back((uint32_t)(((pieces_.size() - 1) << pieceBits) + pieces_.back().size()) |
+                          (selected ? selectedBit : 0));
+        pieces_.back().append(path.c_str(), length);
     }
-    /* Room for `length` characters of paths, so that a large description is not copied as it grows. */
-    void reserve(size_t length) { paths_.reserve(length); }
     size_t size() const { return starts_.size(); }
     bool empty() const { return starts_.empty(); }
-    const char *path(size_t i) const { return paths_.c_str() + (starts_[i] & ~selectedBit); }
+    const char *path(size_t i) const { return pieces_[piece(i)].c_str() + offset(i); }
     size_t pathLength(size_t i) const
     {
-        const size_t end = i + 1 < starts_.size() ? (starts_[i + 1] & ~selectedBit) : paths_.size();
-        return end - (starts_[i] & ~selectedBit) - 1;
+        const bool nextInPiece = i + 1 < starts_.size() && piece(i + 1) == piece(i);
+        return (nextInPiece ? offset(i + 1) : pieces_[piece(i)].size()) - offset(i) - 1;
     }
     bool selected(size_t i) const { return (starts_[i] & selectedBit) != 0; }
+    /* The text of the paths up to the piece that holds path `i`, let go once read: whoever keeps the
+     * paths' own copy reads them in order, and the description holds them no longer than that. */
+    void releaseBefore(size_t i)
+    {
+        for (size_t k = i < starts_.size() ? piece(i) : pieces_.size(); released_ < k; ++released_)
+            std::string().swap(pieces_[released_]);
+    }
 
   private:
+    static constexpr unsigned pieceBits = 20;
+    static constexpr size_t pieceSize = (size_t)1 << pieceBits;
     static constexpr uint32_t selectedBit = 0x80000000u; /* a description is far smaller than 2 GiB */
-    std::string paths_;
+    size_t piece(size_t i) const { return (starts_[i] & ~selectedBit) >> pieceBits; }
+    size_t offset(size_t i) const { return (starts_[i] & ~selectedBit) & (pieceSize - 1); }
+    std::vector<std::string> pieces_;
     std::vector<uint32_t> starts_;
+    size_t released_ = 0;
 };
 
 struct Description

@@ -13,6 +13,11 @@ namespace hosted
 namespace
 {
 
+bool plain(unsigned char c, bool quote)
+{
+    return c >= 0x20 && c < 0x7F && c != '\\' && !(quote && c == '"');
+}
+
 void escape(unsigned char c, bool quote, std::string &out)
 {
     if (c == '\n')
@@ -31,21 +36,44 @@ void escape(unsigned char c, bool quote, std::string &out)
 
 } // namespace
 
-std::string quoted(const char *text, size_t limit)
+void appendQuoted(std::string &out, const char *text, size_t limit)
 {
     if (!text)
-        return "NULL";
-    std::string out = "\"";
-    for (const unsigned char *c = (const unsigned char *)text; *c; ++c)
     {
-        escape(*c, true, out);
-        if (out.size() > limit)
+        out += "NULL";
+        return;
+    }
+    out += '"';
+    /* Counted from the quote, as the text shown grows. */
+    const size_t start = out.size() - 1;
+    for (const unsigned char *c = (const unsigned char *)text; *c;)
+    {
+        /* A run of plain characters at once, as far as the limit allows. */
+        const size_t room = limit - (out.size() - start);
+        const unsigned char *run = c;
+        while (*run && plain(*run, true) && (size_t)(run - c) < room)
+            ++run;
+        if (run > c)
+        {
+            out.append((const char *)c, (size_t)(run - c));
+            c = run;
+        }
+        else
+            escape(*c++, true, out);
+        if (out.size() - start > limit)
         {
             out += "...";
             break;
         }
     }
-    return out + "\"";
+    out += '"';
+}
+
+std::string quoted(const char *text, size_t limit)
+{
+    std::string out;
+    appendQuoted(out, text, limit);
+    return out;
 }
 
 std::string escaped(const std::string &text)

@@ -15,6 +15,8 @@ namespace hosted
 
 /* "text" with what is not printable escaped (\n, \xNN, \", \\), cut at `limit` characters with "...". */
 std::string quoted(const char *text, size_t limit = 200);
+/* The same, appended to `out`. */
+void appendQuoted(std::string &out, const char *text, size_t limit = 200);
 /* The same escapes without the quotes, nothing cut: for names in the machine's state lines. */
 std::string escaped(const std::string &text);
 std::string decimal(long long value);

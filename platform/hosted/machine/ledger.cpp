@@ -26,7 +26,7 @@ struct Hold
 class Ledger : public Service
 {
   public:
-    bool boot(const Description &, const Channels &channels, std::string &) override
+    bool boot(Description &, const Channels &channels, std::string &) override
     {
         holds.clear();
         /* A run holds a few dozen things at most: room for them from the start. */

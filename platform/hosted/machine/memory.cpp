@@ -1,6 +1,8 @@
 /* SPDX-License-Identifier: MIT */
 #include "memory.h"
 
+#include <algorithm>
+
 #include "sanitizer.h"
 
 #include <errno.h>
@@ -166,11 +168,19 @@ void *allocateMemory(size_t size, bool clear)
         freeBySize.insert(std::move(bySize));
     }
     freeTotal -= span;
+    const size_t usedBefore = highWater;
     if (offset + span > highWater)
         highWater = offset + span;
     unsigned char *block = arenaBase + offset;
     unpoison(block, size);
-    memset(block, clear ? 0 : 0xA5, size);
+    if (!clear)
+        memset(block, 0xA5, size);
+    else if (offset < usedBefore)
+    {
+        /* Past where any block has been since the arena was last cleared, the memory is zero still: a
+         * large cleared block costs only the pages that are written later. */
+        memset(block, 0, std::min(size, usedBefore - offset));
+    }
     liveBlocks[block] = {size, span};
     return block;
 }

@@ -18,8 +18,10 @@ class Service
 {
   public:
     virtual ~Service() = default;
-    /* False, with one line in `error`, when the machine cannot have what the description asks. */
-    virtual bool boot(const Description &description, const Channels &channels, std::string &error) = 0;
+    /* False, with one line in `error`, when the machine cannot have what the description asks. A room may
+     * take over what it keeps of the description (Workbench takes the icons' paths, so that they are
+     * held once). */
+    virtual bool boot(Description &description, const Channels &channels, std::string &error) = 0;
     /* Writes the end state (trace lines, leaks) and gives up the state. */
     virtual void shutdown() = 0;
 };

@@ -13,7 +13,11 @@ struct TraceState
 {
     const Sink *trace = nullptr;
     unsigned depth = 0;
-    std::vector<std::string> nestedLines;
+    /* The lines of what the outermost call's callbacks and nested calls did, written after its own,
+     * and the outermost call's text: buffers kept from call to call, so that a call with many callbacks
+     * costs about its bytes. */
+    std::string nested;
+    std::string whole;
 } state;
 
 } // namespace
@@ -28,6 +32,18 @@ void detachTrace()
 {
     state = TraceState();
 }
+
+namespace
+{
+
+void appendNested(const std::string &line)
+{
+    state.nested.append(2 * state.depth, ' ');
+    state.nested += line;
+    state.nested += '\n';
+}
+
+} // namespace
 
 bool traceAttached()
 {
@@ -48,7 +64,20 @@ void traceState(const std::string &line)
 void traceCallback(const std::string &line)
 {
     if (tracing())
-        state.nestedLines.push_back(std::string(2 * state.depth, ' ') + line);
+        appendNested(line);
+}
+
+std::string *beginTraceCallback()
+{
+    if (!tracing())
+        return nullptr;
+    state.nested.append(2 * state.depth, ' ');
+    return &state.nested;
+}
+
+void endTraceCallback()
+{
+    state.nested += '\n';
 }
 
 namespace
@@ -82,18 +111,26 @@ void leaveCall(const std::string &line)
             afterOutermostCall();
         return;
     }
-    const std::string indented = std::string(2 * state.depth, ' ') + line;
     if (state.depth > 0)
     {
         /* Written after the call it was made within. */
-        state.nestedLines.push_back(indented);
+        appendNested(line);
         return;
     }
-    std::string all = indented + "\n";
-    for (const std::string &nested : state.nestedLines)
-        all += nested + "\n";
-    state.trace->write(all);
-    state.nestedLines.clear();
+    state.whole.assign(line);
+    state.whole += '\n';
+    if (state.nested.size() < 4096)
+    {
+        state.whole += state.nested;
+        state.trace->write(state.whole);
+    }
+    else
+    {
+        /* Many lines: sent on as they are, after the call's own, not copied once more. */
+        state.trace->write(state.whole);
+        state.trace->write(state.nested);
+    }
+    state.nested.clear();
     if (afterOutermostCall)
         afterOutermostCall();
 }

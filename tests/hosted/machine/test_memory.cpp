@@ -9,6 +9,7 @@
 #include "machine/memory.h"
 #include "libraries/workbench.h"
 
+#include <string.h>
 #include <sys/resource.h>
 
 using mt::iconSelection;
@@ -55,6 +56,35 @@ TEST(Memory, FreedBlocksAreHandedOutAgain)
         "", false);
     EXPECT_EQ(4 * hosted::arenaCapacity() / (64u << 10), allocated);
     EXPECT_TRUE(sameAddress) << "the lowest fit is the block just freed";
+    EXPECT_EQ("", r.error);
+}
+
+TEST(Memory, AClearedBlockIsZeroOverUsedAndFreshMemoryAlike)
+{
+    /* A cleared block over memory a freed block dirtied, and past it over memory never handed out; then
+     * the same again once the fresh part was written too. */
+    static bool zero[2];
+    const mt::Result r = mt::runProgram(
+        [](int, char **)
+        {
+            const size_t used = 100u << 10, larger = 3 * used;
+            auto *dirty = (unsigned char *)hosted::allocateMemory(used, false);
+            memset(dirty, 0x5A, used);
+            hosted::releaseMemory(dirty);
+            for (bool &isZero : zero)
+            {
+                auto *block = (unsigned char *)hosted::allocateMemory(larger, true);
+                isZero = block == dirty;
+                for (size_t at = 0; isZero && at < larger; ++at)
+                    isZero = block[at] == 0;
+                memset(block, 0x77, larger);
+                hosted::releaseMemory(block);
+            }
+            return 0;
+        },
+        "", false);
+    EXPECT_TRUE(zero[0]) << "after a dirty block, into fresh memory";
+    EXPECT_TRUE(zero[1]) << "over memory written all through";
     EXPECT_EQ("", r.error);
 }
 
