@@ -6,6 +6,7 @@
 #include "libraries/dos.h"
 #include "libraries/exec.h"
 #include "machine/clock.h"
+#include "machine/format.h"
 
 #include <string.h>
 
@@ -155,6 +156,31 @@ TEST(Machine, NamesThatAreNotPrintableStayOnTheirLine)
         EXPECT_TRUE(line.rfind("# ", 0) == 0 || line.find('(') != std::string::npos) << line;
     EXPECT_NE(std::string::npos, r.trace.find("# boot simulated screen=\"Work\\nbench\" 1024x768"));
     EXPECT_NE(std::string::npos, r.trace.find("\n# selected Work:D/a\\nb\n# selected Work:\\xe9\n"));
+}
+
+TEST(Machine, QuotedTextIsEscapedAndCutAtItsLimit)
+{
+    const struct
+    {
+        const char *text;
+        size_t limit;
+        const char *shown;
+    } cases[] = {
+        {"Work:Docs/Letter", 200, "\"Work:Docs/Letter\""},
+        {"a\"b\\c\nd\x01\xff", 200, "\"a\\\"b\\\\c\\nd\\x01\\xff\""},
+        {"abcdefgh", 5, "\"abcde...\""},
+        {"abcd", 5, "\"abcd\""},
+        {"ab\ncd", 3, "\"ab\\n...\""},
+        {"", 200, "\"\""},
+        {nullptr, 200, "NULL"},
+    };
+    for (const auto &c : cases)
+    {
+        EXPECT_EQ(c.shown, hosted::quoted(c.text, c.limit)) << (c.text ? c.text : "NULL");
+        std::string appended = "x=";
+        hosted::appendQuoted(appended, c.text, c.limit);
+        EXPECT_EQ(std::string("x=") + c.shown, appended) << "counted from its own quote";
+    }
 }
 
 TEST(Machine, TraceIsTheSameEveryRun)
