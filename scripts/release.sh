@@ -2,12 +2,16 @@
 # SPDX-License-Identifier: MIT
 # Makes the release archives, the way the platforms' users get software: LHA archives, each holding a
 # drawer Mivora/ with a readme whose header the archive sites read. From a clean build with the
-# platforms' own compilers, into dist/ (made anew each time):
-#   Mivora-VERSION-ppc-amigaos.lha   Mivora/Mivora (the AmigaOS 4 program), Mivora/Mivora.readme,
-#                                    Mivora/src/Mivora.cpp
-#   Mivora-VERSION-ppc-morphos.lha   the same with the MorphOS program, where the MorphOS toolchain links
-#   Mivora-VERSION-x86_64-aros.lha   the same with the AROS program
-#   Mivora-VERSION-src.lha           Mivora/Mivora.readme, Mivora/src/Mivora.cpp
+# platforms' own compilers, into dist/upload/ (dist/ made anew each time; its build, the files as packed
+# and the logs beside upload/). The names carry no version (an update is uploaded under the same name,
+# replacing the one before; the version is the readme's), lower case, within the sites' 30 characters:
+#   mivora-os4.lha          Mivora/Mivora (the AmigaOS 4 program), Mivora/Mivora.readme,
+#                           Mivora/src/Mivora.cpp
+#   mivora-morphos.lha      the same with the MorphOS program and the source of ixemul's start-up that
+#                           it carries (Mivora/ixemul-startup/), where the MorphOS toolchain links
+#   mivora-aros-x86_64.lha  the same with the AROS program
+#   mivora-src.lha          Mivora/Mivora.readme (with how to build it), Mivora/src/Mivora.cpp
+# each with its readme beside it (mivora-os4.readme, ...).
 # Exits with 3 when a platform's compiler is missing, with 1 on any other failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,9 +24,9 @@ version=$(sed -n 's/.*\$VER: Mivora \([0-9][0-9.]*\) .*/\1/p' src/Mivora.cpp | h
 [ -n "$version" ] || { echo "release: no version tag in src/Mivora.cpp" >&2; exit 1; }
 # A release is made of what is committed; a tree with changes makes only a test release (MIVORA_RELEASE_TEST=1),
 # whose archives' names say so.
-names=$version
+names=mivora
 if [ -n "${MIVORA_RELEASE_TEST:-}" ]; then
-    names=$version-test
+    names=mivora-test
 elif [ -n "$(git status --porcelain --untracked-files=no 2>/dev/null)" ]; then
     echo "release: the tree has changes not committed; commit them, or make a test release with MIVORA_RELEASE_TEST=1" >&2
     exit 1
@@ -52,12 +56,23 @@ for field in "Author: $author" "Uploader: $uploader"; do
         exit 1
     fi
 done
-# Where problems are reported, when the project has an address for it.
-reporting=""
-[ -z "${MIVORA_HOMEPAGE:-}" ] || reporting="Problems and questions: $MIVORA_HOMEPAGE"
+# The sites' own form of the uploader, `address (Name)`: the author's name where none was given.
+[[ "$uploader" == *" ("* ]] || uploader="$uploader ($author)"
+if [ "$(printf 'Uploader: %s' "$uploader" | wc -m)" -gt 78 ]; then
+    echo "release: the readme's header line \"Uploader: ${uploader:0:30}...\" is longer than the 78 characters the archive sites take" >&2
+    exit 1
+fi
+# Where problems are reported: the project's address for it, else the uploader's, written as the sites
+# show an address (they take the @ out of it).
+address=${uploader%% (*}
+reporting="Problems and questions: ${MIVORA_HOMEPAGE:-write to ${address%@*} at ${address#*@}}"
+# The source of ixemul's start-up, which the MorphOS program carries: it goes with it, as its licence
+# (the LGPL) asks, or the MorphOS archive is not made.
+toolchains=${MIVORA_TOOLCHAINS:-../shared/toolchains}
+ixemul_source=$toolchains/morphos-link/ixemul-startup
 
 rm -rf dist
-mkdir -p dist
+mkdir -p dist/upload
 cmake -S . -B dist/build -DMIVORA_TESTS=OFF -DMIVORA_WERROR=ON >dist/configure.log 2>&1 ||
     { cat dist/configure.log >&2; exit 1; }
 cmake --build dist/build --target mivora_amigaos4_ppc mivora_morphos_ppc mivora_aros >dist/build.log 2>&1 || true
@@ -77,16 +92,24 @@ template=$(cat release/Mivora.readme.in)
 template=${template//@AUTHOR@/"$author"}
 template=${template//@UPLOADER@/"$uploader"}
 template=${template//@REPORTING@/"$reporting"}
+history=$(cat release/history.txt)
+template=${template//@HISTORY@/"$history"}
 
-# pack NAME ARCHITECTURE REQUIRES CONTENTS REQUIREMENTS INSTALLATION THIRDPARTY [PROGRAM]
+# pack NAME ARCHITECTURE REQUIRES CONTENTS REQUIREMENTS INSTALLATION THIRDPARTY WHERE-IT-RAN BUILDING
+#      [PROGRAM [FOLDER...]]: FOLDER goes into the drawer beside the program
 pack() {
-    local name=$1 stage=dist/stage/$1 readme=$template
+    local name=$1 stage=dist/stage/$1 readme=$template folder
     mkdir -p "$stage/Mivora/src"
     cp src/Mivora.cpp "$stage/Mivora/src/Mivora.cpp"
-    if [ -n "${8:-}" ]; then
-        cp "$8" "$stage/Mivora/Mivora"
+    if [ -n "${10:-}" ]; then
+        cp "${10}" "$stage/Mivora/Mivora"
         chmod 755 "$stage/Mivora/Mivora"
     fi
+    for folder in "${@:11}"; do
+        cp -r "$folder" "$stage/Mivora/"
+    done
+    readme=${readme//@WHERE_IT_RAN@/"$8"}
+    readme=${readme//@BUILDING@/"$9"}
     readme=${readme//@ARCHITECTURE@/"$2"}
     readme=${readme//@REQUIRES@/"$3"}
     readme=${readme//@CONTENTS@/"$4"}
@@ -95,22 +118,26 @@ pack() {
     readme=${readme//@THIRDPARTY@/"$7"}
     printf '%s\n' "$readme" >"$stage/Mivora/Mivora.readme"
     # The readme beside the archive too, as the archive sites take them.
-    cp "$stage/Mivora/Mivora.readme" "dist/$name.readme"
+    cp "$stage/Mivora/Mivora.readme" "dist/upload/$name.readme"
     find "$stage" -exec touch -h -d "@$stamp" {} +
-    (cd "$stage" && jlha cq "../../$name.lha" Mivora >/dev/null) ||
-        { echo "release: jlha could not pack dist/$name.lha" >&2; exit 1; }
-    touch -h -d "@$stamp" "dist/$name.readme"
-    echo "dist/$name.lha"
+    (cd "$stage" && jlha cq "../../upload/$name.lha" Mivora >/dev/null) ||
+        { echo "release: jlha could not pack dist/upload/$name.lha" >&2; exit 1; }
+    touch -h -d "@$stamp" "dist/upload/$name.readme" "dist/upload/$name.lha"
+    echo "dist/upload/$name.lha"
 }
+building=$(cat release/building.txt)
+# A binary archive's readme leaves building to the source archive's.
+see_source="To build the program yourself: the source archive, $names-src.lha."
 
-pack "Mivora-$names-ppc-amigaos" "ppc-amigaos >= 4.0.0" \
-    "AmigaOS 4.0, intuition.library 39, workbench.library 39" \
+pack "$names-os4" "ppc-amigaos" \
+    "AmigaOS 4: newlib.library 52, dos.library 50, utility.library 50" \
     "  Mivora/Mivora           the program, for AmigaOS 4
   Mivora/Mivora.readme    this text
   Mivora/src/Mivora.cpp   the program's source" \
-    "  AmigaOS 4.0 or later
+    "  AmigaOS 4 with newlib.library 52, dos.library 50 and utility.library
+  50, the versions the program's start-up asks for (which AmigaOS 4
+  release first has them has not been checked)
   intuition.library and workbench.library, version 39 or later
-  newlib.library, the system's C library
   input.device" \
     "Copy the program to C:, from a shell:
 
@@ -118,13 +145,25 @@ pack "Mivora-$names-ppc-amigaos" "ppc-amigaos >= 4.0.0" \
     "  newlib's start-up (crtbegin.o) and the stubs that call newlib.library,
   from the AmigaOS 4 SDK's newlib: under newlib's licences (BSD-style;
   their texts are in the newlib distribution, COPYING.NEWLIB)." \
+    "Where it ran: this very file has been run on the project's model of
+AmigaOS 4 (a hosted machine with the platform's PowerPC CPU under qemu,
+its loader, exec, dos, intuition, workbench, input.device and
+newlib.library), through a table of cases compared with the model's own
+build. It has not yet been run on AmigaOS 4 itself." \
+    "$see_source" \
     dist/build/amigaos4-ppc/Mivora
 
-if [ -f dist/build/morphos-ppc/Mivora ]; then
-    pack "Mivora-$names-ppc-morphos" "ppc-morphos" "ixemul.library 49" \
+if [ ! -f dist/build/morphos-ppc/Mivora ]; then
+    echo "release: the MorphOS toolchain does not link here: no MorphOS archive" >&2
+elif [ ! -f "$ixemul_source/crt0.c" ] || [ ! -f "$ixemul_source/COPYING.LIB" ]; then
+    echo "release: no source of ixemul's start-up ($ixemul_source), which must go with the MorphOS program: no MorphOS archive" >&2
+else
+    pack "$names-morphos" "ppc-morphos" "ixemul.library 49" \
         "  Mivora/Mivora           the program, for MorphOS
   Mivora/Mivora.readme    this text
-  Mivora/src/Mivora.cpp   the program's source" \
+  Mivora/src/Mivora.cpp   the program's source
+  Mivora/ixemul-startup/  the source of ixemul's start-up, which the
+                          program carries, its licence and how it was built" \
         "  MorphOS
   ixemul.library 49 or later, the C library the program is built with
   intuition.library and workbench.library, version 36 or later
@@ -133,21 +172,25 @@ if [ -f dist/build/morphos-ppc/Mivora ]; then
 
   Copy Mivora/Mivora C:" \
         "  ixemul's MorphOS start-up (crt0) from ixemul 49.26, under the GNU
-  Lesser General Public License, version 2 (its text is in ixemul's
-  sources, and at https://www.gnu.org/licenses/old-licenses/lgpl-2.0.html);
+  Library General Public License, version 2: its source, the licence's
+  text and how the object was made from it are in ixemul-startup/;
   ixemul's system-call glue, Printf (libabox) and a minimal C++ run time,
   in the public domain." \
-        dist/build/morphos-ppc/Mivora
-else
-    echo "release: the MorphOS toolchain does not link here: no MorphOS archive" >&2
+        "Where it ran: this very file has been run on the project's model of
+MorphOS (a hosted machine with the platform's PowerPC CPU under qemu, its
+loader, exec, dos, intuition, input.device and ixemul.library), through
+the same table of cases as the AmigaOS 4 executable. It has not yet been
+run on MorphOS itself." \
+        "$see_source" \
+        dist/build/morphos-ppc/Mivora "$ixemul_source"
 fi
 
-pack "Mivora-$names-x86_64-aros" "x86_64-aros" \
+pack "$names-aros-x86_64" "x86_64-aros" \
     "AROS x86-64, intuition.library 36, workbench.library 36" \
     "  Mivora/Mivora           the program, for AROS on x86-64
   Mivora/Mivora.readme    this text
   Mivora/src/Mivora.cpp   the program's source" \
-    "  AROS for x86-64
+    "  AROS for x86-64 (built with its ABI v1 headers)
   intuition.library and workbench.library, version 36 or later
   input.device" \
     "Copy the program to C:, from a shell:
@@ -156,22 +199,28 @@ pack "Mivora-$names-x86_64-aros" "x86_64-aros" \
     "  AROS's program start-up and automatic library opening, from AROS's
   development files: under the AROS Public License, version 1.1 (its text
   is in AROS's sources, LICENSE, and at https://aros.org/license.html)." \
+    "Where it ran: this very file has been run on AROS for x86-64 hosted on
+Linux, through a table of cases that reads back what Intuition saw. It has
+not been run on AROS booted natively on a PC." \
+    "$see_source" \
     dist/build/aros-x86_64/Mivora
 
-pack "Mivora-$names-src" "generic" \
+pack "$names-src" "generic" \
     "a C++ compiler and SDK for AmigaOS 4, MorphOS or AROS" \
     "  Mivora/Mivora.readme    this text, with how to build the program for
-                          each platform, MorphOS among them
+                          each platform
   Mivora/src/Mivora.cpp   the program's source" \
-    "  To build it: one of the compilers below, with its platform's SDK.
-  To run it: on AmigaOS 4.0 or later, intuition.library and
-  workbench.library version 39; on MorphOS, ixemul.library 49 or later
-  and intuition.library and workbench.library version 36; on AROS for
-  x86-64, intuition.library and workbench.library version 36; and
-  input.device." \
+    "  To build it: the platform's SDK with its C++ compiler (below).
+  To run it: on AmigaOS 4, intuition.library and workbench.library
+  version 39; on MorphOS, ixemul.library 49 or later and intuition.library
+  and workbench.library version 36; on AROS for x86-64,
+  intuition.library and workbench.library version 36; and input.device." \
     "Build the program (below), then copy it to C:, from a shell:
 
   Copy Mivora C:" \
     "  (This archive holds no executable. Each platform's build adds its C
-  library's start-up: see the other archives.)"
+  library's start-up: see the other archives.)" \
+    "Where it ran: this archive holds no executable; each binary archive's
+readme says where its file has been run." \
+    "$building"
 # dist/stage keeps the files as packed, for the archives' check.

@@ -10,8 +10,9 @@ dist=$(cd "$1" && pwd) build=$(cd "$2" && pwd)
 root=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck disable=SC2016 # a literal $VER, in the program's tag
 version=$(sed -n 's/.*\$VER: Mivora \([0-9][0-9.]*\) .*/\1/p' "$root/src/Mivora.cpp" | head -1)
-# A test release (MIVORA_RELEASE_TEST=1) says so in its archives' names.
-names=$version${MIVORA_RELEASE_TEST:+-test}
+# A test release (MIVORA_RELEASE_TEST=1) says so in its archives' names, which carry no version.
+names=mivora${MIVORA_RELEASE_TEST:+-test}
+upload=$dist/upload
 CHECKS_NAME=release
 # shellcheck source=scripts/checks.sh
 . "$root/scripts/checks.sh"
@@ -20,15 +21,21 @@ trap 'rm -rf "$work"' EXIT
 # Every file packed is stamped with the time of the last commit, as release.sh stamps them.
 stamp=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct)}
 
+# The source of ixemul's start-up, which goes with the MorphOS program.
+ixemul_source=${MIVORA_TOOLCHAINS:-$root/../shared/toolchains}/morphos-link/ixemul-startup
 # archive, architecture, the program the test command built (or none)
-entries=("ppc-amigaos|ppc-amigaos >= 4.0.0|$build/amigaos4-ppc/Mivora")
+entries=("os4|ppc-amigaos|$build/amigaos4-ppc/Mivora")
 # The MorphOS archive where the toolchain links, as the release script makes it.
-[ -f "$build/morphos-ppc/Mivora" ] && entries+=("ppc-morphos|ppc-morphos|$build/morphos-ppc/Mivora")
-entries+=("x86_64-aros|x86_64-aros|$build/aros-x86_64/Mivora" "src|generic|")
+[ -f "$build/morphos-ppc/Mivora" ] && entries+=("morphos|ppc-morphos|$build/morphos-ppc/Mivora")
+entries+=("aros-x86_64|x86_64-aros|$build/aros-x86_64/Mivora" "src|generic|")
+expected_upload=$(for entry in "${entries[@]}"; do printf '%s\n' "$names-${entry%%|*}".{lha,readme}; done | sort)
+expect "dist/upload/ holds the files to upload, and nothing else" "$expected_upload" "$(find "$upload" -mindepth 1 -printf '%P\n' | sort)"
 for entry in "${entries[@]}"; do
     IFS='|' read -r kind architecture program <<<"$entry"
-    name=Mivora-$names-$kind
-    archive=$dist/$name.lha
+    name=$names-$kind
+    archive=$upload/$name.lha
+    expect "$name.lha: a name of at most 30 characters, in lower case" yes \
+        "$([ ${#name} -le 26 ] && [ "$name" = "${name,,}" ] && echo yes || echo no)"
     if [ ! -f "$archive" ]; then
         expect "$name.lha exists" yes no
         continue
@@ -37,6 +44,8 @@ for entry in "${entries[@]}"; do
     expected=$({
         printf '%s\n' Mivora/ Mivora/Mivora.readme Mivora/src/ Mivora/src/Mivora.cpp
         [ -z "$program" ] || echo Mivora/Mivora
+        [ "$kind" != morphos ] || (cd "$ixemul_source" && find . -printf 'Mivora/ixemul-startup/%P\n' |
+            sed 's,/$,/,; s,^Mivora/ixemul-startup/$,Mivora/ixemul-startup/,')
     } | sort)
     listed=$(lhasa l "$archive" | awk '/^[-]+ /{n++; next} n == 1 { print $NF }' | sort)
     expect "$name.lha lists its files" "$expected" "$listed"
@@ -48,7 +57,8 @@ for entry in "${entries[@]}"; do
     expect "$name.lha: the source" "" "$(cmp "$root/src/Mivora.cpp" "$work/$name/Mivora/src/Mivora.cpp" 2>&1)"
     expect "$name.lha: every file and drawer stamped with the last commit's time ($stamp)" "" \
         "$(cd "$work/$name" && find . -mindepth 1 -printf '%T@ %P\n' | grep -v "^$stamp\(\.0*\)\? ")"
-    expect "$name.readme beside the archive: stamped with it too" "$stamp" "$(stat -c %Y "$dist/$name.readme")"
+    expect "$name.readme beside the archive: stamped with it too" "$stamp" "$(stat -c %Y "$upload/$name.readme")"
+    expect "$name.lha itself: stamped with it too" "$stamp" "$(stat -c %Y "$archive")"
     if [ -n "$program" ]; then
         expect "$name.lha: the program the platform's compiler built" "" \
             "$(cmp "$program" "$work/$name/Mivora/Mivora" 2>&1)"
@@ -70,32 +80,49 @@ for entry in "${entries[@]}"; do
     expect "$name readme: Version" "$version" "$(sed -n 's/^Version: *//p' <<<"$header")"
     expect "$name readme: Architecture" "$architecture" "$(sed -n 's/^Architecture: *//p' <<<"$header")"
     expect "$name readme: every placeholder filled" "" "$(grep -o '@[A-Z]*@' "$readme")"
-    expect "$name readme: beside the archive, the same text" "" "$(cmp "$readme" "$dist/$name.readme" 2>&1)"
+    expect "$name readme: beside the archive, the same text" "" "$(cmp "$readme" "$upload/$name.readme" 2>&1)"
+    expect "$name readme: a History section" 1 "$(grep -c '^History$' "$readme")"
+    expect "$name readme: the History names this version first" "$version" \
+        "$(sed -n '/^History$/,$p' "$readme" | sed -n '4s/^\([0-9.]*\) .*/\1/p')"
+    expect "$name readme: says where its file ran" 1 "$(grep -c '^Where it ran: ' "$readme")"
+    expect "$name readme: a contact line" 1 "$(grep -cE '^Problems and questions: [^ ]' "$readme")"
+    expect "$name readme: no run of more than two blank lines" "" \
+        "$(awk '/^$/ { if (++n == 3) print NR } !/^$/ { n = 0 }' "$readme")"
+    expect "$name readme: its lines within 78 characters" "" "$(awk 'length > 78 { print NR }' "$readme")"
     uploader=$(sed -n 's/^Uploader: *//p' <<<"$header")
-    expect "$name readme: Uploader is an address, or the sites' address (Name)" yes \
-        "$([[ "$uploader" =~ ^[^[:space:]@()]+@[^[:space:]@()]+( \([^()]+\))?$ ]] && echo yes || echo "no: $uploader")"
+    expect "$name readme: Uploader in the sites' form, address (Name)" yes \
+        "$([[ "$uploader" =~ ^[^[:space:]@()]+@[^[:space:]@()]+\ \([^()]+\)$ ]] && echo yes || echo "no: $uploader")"
     [ -z "${MIVORA_UPLOADER:-}" ] || expect "$name readme: Uploader" "$MIVORA_UPLOADER" "$uploader"
     [ -z "${MIVORA_AUTHOR:-}" ] || expect "$name readme: Author, as given" "$MIVORA_AUTHOR" \
         "$(sed -n 's/^Author: *//p' <<<"$header")"
     expect "$name readme: a copyright and licence section" 1 "$(grep -c '^Copyright and licence$' "$readme")"
     expect "$name readme: the MIT licence's text" 1 "$(grep -c 'Permission is hereby granted, free of charge' "$readme")"
     case $kind in
-    ppc-amigaos) carried=newlib ;;
-    ppc-morphos) carried="Lesser General Public License" ;;
-    x86_64-aros) carried="AROS Public License" ;;
+    os4) carried=newlib ;;
+    morphos) carried="Library General Public License" ;;
+    aros-x86_64) carried="AROS Public License" ;;
     *) carried="holds no executable" ;;
     esac
     expect "$name readme: names the licence of what the executable carries" yes \
         "$(sed -n '/^What the executables carry inside/,/^Version$/p' "$readme" | grep -q "$carried" && echo yes || echo no)"
-    if [ "$kind" = ppc-morphos ]; then
+    if [ "$kind" = morphos ]; then
         expect "$name readme: Requires" "ixemul.library 49" "$(sed -n 's/^Requires: *//p' <<<"$header")"
-        expect "$name readme: says how it was verified" 1 "$(grep -c 'not yet been run on MorphOS' "$readme")"
+        expect "$name readme: says how it was verified" 1 "$(grep -c 'run on MorphOS itself' "$readme")"
+        expect "$name.lha: the source of ixemul's start-up beside the program, as the toolchain has it" "" \
+            "$(diff -r "$ixemul_source" "$work/$name/Mivora/ixemul-startup" 2>&1)"
+    fi
+    # Only the source archive's readme tells how to build; the others point to it.
+    if [ "$kind" = src ]; then
+        expect "$name readme: how to build" 1 "$(grep -c '^Building from the source$' "$readme")"
+    else
+        expect "$name readme: building left to the source archive" "0 1" \
+            "$(grep -c '^Building from the source$' "$readme") $(grep -c "the source archive, $names-src.lha" "$readme")"
     fi
 done
 
 # The releaser's words cannot make the header say more than they are: each refused in one line, before
 # anything is made (the archives above stay as they are).
-before=$(cd "$dist" && ls -l --time-style=+%s)
+before=$(cd "$upload" && ls -l --time-style=+%s)
 long_author=$(printf 'é%.0s' $(seq 3000))
 for refused in "MIVORA_AUTHOR=Tom"$'\n'"Type: util/virus|control character" \
     "MIVORA_UPLOADER=a@example.org"$'\n'"Version: 9|control character" \
@@ -108,5 +135,5 @@ for refused in "MIVORA_AUTHOR=Tom"$'\n'"Type: util/virus|control character" \
     expect "release.sh refuses ${setting:0:40}: one line and 1" "1 line, rc 1, says: ${refused#*|}" \
         "$(($(wc -l <<<"$lines") - 1)) line, $(tail -1 <<<"$lines"), says: $(grep -o "${refused#*|}" <<<"$lines" | head -1)"
 done
-expect "the refusals left the archives as they were" "$before" "$(cd "$dist" && ls -l --time-style=+%s)"
+expect "the refusals left the archives as they were" "$before" "$(cd "$upload" && ls -l --time-style=+%s)"
 checks_summary
