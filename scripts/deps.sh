@@ -12,7 +12,7 @@ all) packages=("${common[@]}" python3 googletest clang-14 clang-format shellchec
     libx11-6 libxext6 libxcursor1 libxxf86vm1 # AROS's X display driver
     xserver-xorg-core xserver-xorg-video-dummy # a real Xorg for the X11 checks
     jlha-utils lhasa) ;; # the release archives: a packer, and another reader to check them
-release) packages=("${common[@]}" jlha-utils) ;;
+release) packages=("${common[@]}" jlha-utils python3) ;;
 loader) packages=("${common[@]}" g++-12-powerpc-linux-gnu qemu-user) ;;
 bench) packages=("${common[@]}" libxcb1-dev libxcb-xtest0-dev libx11-dev libxtst-dev xvfb xauth xfonts-base xdotool time) ;;
 *)

@@ -108,6 +108,8 @@ pack() {
     for folder in "${@:11}"; do
         cp -r "$folder" "$stage/Mivora/"
     done
+    # The drawer's icon beside it and the readme's, so that both show on the desktop.
+    python3 release/make_icons.py "$stage/Mivora.info" "$stage/Mivora/Mivora.readme.info"
     readme=${readme//@WHERE_IT_RAN@/"$8"}
     readme=${readme//@BUILDING@/"$9"}
     readme=${readme//@ARCHITECTURE@/"$2"}
@@ -120,7 +122,7 @@ pack() {
     # The readme beside the archive too, as the archive sites take them.
     cp "$stage/Mivora/Mivora.readme" "dist/upload/$name.readme"
     find "$stage" -exec touch -h -d "@$stamp" {} +
-    (cd "$stage" && jlha cq "../../upload/$name.lha" Mivora >/dev/null) ||
+    (cd "$stage" && jlha cq "../../upload/$name.lha" Mivora Mivora.info >/dev/null) ||
         { echo "release: jlha could not pack dist/upload/$name.lha" >&2; exit 1; }
     touch -h -d "@$stamp" "dist/upload/$name.readme" "dist/upload/$name.lha"
     echo "dist/upload/$name.lha"

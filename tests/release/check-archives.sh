@@ -42,7 +42,8 @@ for entry in "${entries[@]}"; do
     fi
     expect "$name.lha tests whole" 0 "$(lhasa t "$archive" >/dev/null 2>&1; echo $?)"
     expected=$({
-        printf '%s\n' Mivora/ Mivora/Mivora.readme Mivora/src/ Mivora/src/Mivora.cpp
+        printf '%s\n' Mivora/ Mivora/Mivora.readme Mivora/src/ Mivora/src/Mivora.cpp Mivora.info \
+            Mivora/Mivora.readme.info
         [ -z "$program" ] || echo Mivora/Mivora
         [ "$kind" != morphos ] || (cd "$ixemul_source" && find . -printf 'Mivora/ixemul-startup/%P\n' |
             sed 's,/$,/,; s,^Mivora/ixemul-startup/$,Mivora/ixemul-startup/,')
@@ -55,6 +56,19 @@ for entry in "${entries[@]}"; do
     expect "$name.lha extracts its files" "$expected" "$extracted"
     expect "$name.lha: the files as packed" "" "$(diff -r "$dist/stage/$name" "$work/$name" 2>&1)"
     expect "$name.lha: the source" "" "$(cmp "$root/src/Mivora.cpp" "$work/$name/Mivora/src/Mivora.cpp" 2>&1)"
+    # The icons, read back whole: a drawer that opens showing all files (the program has no icon), and
+    # a project whose default tool is the text viewer; the same bytes in every archive.
+    expect "$name.lha: the drawer's icon" "drawer 32x17x2 - 0x2/1" \
+        "$(python3 "$root/tests/release/read_icon.py" "$work/$name/Mivora.info")"
+    expect "$name.lha: the readme's icon" "project 32x17x2 SYS:Utilities/MultiView -" \
+        "$(python3 "$root/tests/release/read_icon.py" "$work/$name/Mivora/Mivora.readme.info")"
+    if command -v file >/dev/null; then
+        expect "$name.lha: file(1) knows the icons" "Amiga Workbench drawer icon|Amiga Workbench project icon" \
+            "$(file -b "$work/$name/Mivora.info")|$(file -b "$work/$name/Mivora/Mivora.readme.info")"
+    fi
+    first_icons=${first_icons:-$work/$name}
+    expect "$name.lha: the icons, the same bytes as the first archive's" "" \
+        "$(cmp "$first_icons/Mivora.info" "$work/$name/Mivora.info" 2>&1; cmp "$first_icons/Mivora/Mivora.readme.info" "$work/$name/Mivora/Mivora.readme.info" 2>&1)"
     expect "$name.lha: every file and drawer stamped with the last commit's time ($stamp)" "" \
         "$(cd "$work/$name" && find . -mindepth 1 -printf '%T@ %P\n' | grep -v "^$stamp\(\.0*\)\? ")"
     expect "$name.readme beside the archive: stamped with it too" "$stamp" "$(stat -c %Y "$upload/$name.readme")"
