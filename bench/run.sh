@@ -27,7 +27,9 @@ copied="$copy X=100 Y=50 CLICK"
 # A file just written runs faster than one read back from the disk (its pages lie in the cache as the
 # writer left them): every file timed is put in the same state first, its cached pages dropped, so that
 # the control's band is the machine's, not the page cache's.
+# (A page still to be written back cannot be dropped: each file is written back first.)
 for file in build/amigaos4/Mivora "$copy" /bin/true; do
+    sync -- "$file"
     dd if="$file" iflag=nocache count=0 status=none
 done
 
@@ -132,10 +134,16 @@ write_icons() { # count shape
         for (i = 0; i < n; i++)
             printf "icon=\"Work:Drawer %d/icon%d\"\n", (shape == "10 drawers" ? i % 10 : i), i }' >"$description"
 }
-row() { # label peak goal
+row() { # label peak goal count
     local size r
     size=$(($(stat -c %s "$description") / 1024))
     r=$(ratio $(($2 - empty)) "$size")
+    if [ "$4" -lt 100000 ]; then
+        # Below 100,000 icons what every run with icons touches (its first pages of each kind) still
+        # weighs more than the file: the goal is for the sizes where the file does.
+        printf '  %-34s %10s %10s %9s\n' "$1" "$size" "$2" "$r"
+        return
+    fi
     printf '  %-34s %10s %10s %9s   (goal: at most %s; %s)\n' "$1" "$size" "$2" "$r" "$3" \
         "$(awk -v r="$r" -v g="$3" 'BEGIN { print (r <= g ? "met" : "not met") }')"
 }
@@ -152,7 +160,7 @@ for shape in "10 drawers" "one drawer each"; do
     for count in 10000 100000 1000000; do
         write_icons "$count" "$shape"
         if peak=$(peak_kb "$description"); then
-            row "$count, $shape" "$peak" "$goal"
+            row "$count, $shape" "$peak" "$goal" "$count"
             fitted=$count
             continue
         fi
@@ -166,7 +174,7 @@ for shape in "10 drawers" "one drawer each"; do
         done
         write_icons "$low" "$shape"
         peak=$(peak_kb "$description")
-        row "$low (the most that fit), $shape" "$peak" "$goal"
+        row "$low (the most that fit), $shape" "$peak" "$goal" "$low"
         break
     done
 done
