@@ -34,8 +34,10 @@ for entry in "${entries[@]}"; do
     IFS='|' read -r kind architecture program <<<"$entry"
     name=$names-$kind
     archive=$upload/$name.lha
-    expect "$name.lha: a name of at most 30 characters, in lower case" yes \
-        "$([ ${#name} -le 26 ] && [ "$name" = "${name,,}" ] && echo yes || echo no)"
+    # The sites' names: at most 30 characters with the suffix, the readme's (.readme) the longer, of
+    # letters, digits, dots, underscores and hyphens, mainly lower case.
+    expect "$name.readme: a name of at most 30 characters, in lower case" yes \
+        "$([ $((${#name} + 7)) -le 30 ] && [[ "$name" =~ ^[a-z0-9._-]+$ ]] && echo yes || echo no)"
     if [ ! -f "$archive" ]; then
         expect "$name.lha exists" yes no
         continue
