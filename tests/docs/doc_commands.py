@@ -4,8 +4,8 @@
 project: each line must end with 0, and a line whose comment says `prints: TEXT` (or that a comment line of
 that form follows) must print a line that is TEXT, `...` standing for anything. Each block runs in one
 shell, in order, so a block may build what its next line runs; what a block leaves running in the
-background is stopped when it ends. A second fresh clone runs the lines that need only the built-in
-programs on a machine without the platforms' toolchains (none on PATH, none in the usual places).
+background is stopped when it ends. A second fresh clone runs again every line that needs no platform
+toolchain, on a machine without them (none on PATH, none in the usual places).
 
 Usage: doc_commands.py PROJECT WORK_DIR"""
 import glob
@@ -129,10 +129,14 @@ def run_block(clone, out, commands, environment):
     return results
 
 
+# What only the platforms' toolchains make or run: the lines that say so are left out where there are none.
+NEEDS_TOOLCHAINS = ("toolchains-env.sh", "ppc-amigaos-g++", "ppc-morphos-g++", "x86_64-aros-g++",
+                    "-ppc/Mivora", "Mivora-amigaos4", "Mivora-morphos")
+
+
 def without_toolchains(command):
-    """Whether a line needs only the built-in programs (and the demo that builds them)."""
-    return ("scripts/demo.sh" in command or re.search(r"build/(amigaos4|morphos)/Mivora", command)) \
-        and "display=x11" not in command
+    """Whether a line can run on a machine without the platforms' toolchains."""
+    return not any(part in command for part in NEEDS_TOOLCHAINS)
 
 
 def check(name, clone, work, environment, chosen):
