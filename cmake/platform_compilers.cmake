@@ -268,6 +268,18 @@ function(mivora_executable_tests build executable)
                      "${CMAKE_CROSSCOMPILING_EMULATOR}" $<TARGET_FILE:mivora_${build}_loader>
                      $<TARGET_FILE:mivora_check_outputs> ${MIVORA_DIFFERENTIAL_SECONDS} ${CMAKE_BINARY_DIR}/findings)
     set_tests_properties(${build}_mutated_files PROPERTIES TIMEOUT 900)
+    # The cases that once found a fault, each run again.
+    file(STRINGS ${PROJECT_SOURCE_DIR}/tests/executables/mutated_findings.txt findings REGEX "^${build} ")
+    foreach(finding IN LISTS findings)
+      string(REGEX MATCH "^${build} ([0-9]+) ([0-9]+)" finding "${finding}")
+      add_test(NAME ${build}_mutated_finding_${CMAKE_MATCH_1}_${CMAKE_MATCH_2}
+               COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/executables/mutated_files.py ${executable}
+                       "${CMAKE_CROSSCOMPILING_EMULATOR}" $<TARGET_FILE:mivora_${build}_loader>
+                       $<TARGET_FILE:mivora_check_outputs> 60 ${CMAKE_BINARY_DIR}/findings ${CMAKE_MATCH_1}
+                       ${CMAKE_MATCH_2})
+    endforeach()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                 ${PROJECT_SOURCE_DIR}/tests/executables/mutated_findings.txt)
     add_test(NAME ${build}_bad_executables
              COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/executables/bad_executables.py ${executable}
                      "${CMAKE_CROSSCOMPILING_EMULATOR}" $<TARGET_FILE:mivora_${build}_loader>

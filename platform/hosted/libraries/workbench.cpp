@@ -375,18 +375,20 @@ BOOL changeWorkbenchSelection(CONST_STRPTR name, struct Hook *hook, const struct
         /* The entry is declared without parameters; the platform calls it as (hook, object, message). */
         const auto entry = (ULONG(*)(struct Hook *, APTR, APTR))(void (*)(void))hook->h_Entry;
         const ULONG answer = entry(hook, nullptr, &message);
-        if (std::string *line = traced ? beginTraceCallback() : nullptr)
+        if (traced)
         {
-            *line += "h_Entry(";
-            *line += nameOf(hook);
-            *line += ", NULL, ";
-            appendQuoted(*line, message.ism_Name);
-            *line += icon.selected ? " selected) -> " : " not selected) -> ";
-            *line += decimal(answer);
-            *line += " (";
-            *line += answerName(answer);
-            *line += ')';
-            endTraceCallback();
+            /* Made whole before it is handed on: the program's hook may have written past the message
+             * it was given, among this frame's locals. */
+            std::string line = "h_Entry(";
+            line += nameOf(hook);
+            line += ", NULL, ";
+            appendQuoted(line, message.ism_Name);
+            line += icon.selected ? " selected) -> " : " not selected) -> ";
+            line += decimal(answer);
+            line += " (";
+            line += answerName(answer);
+            line += ')';
+            traceCallback(line);
         }
         if (answer == ISMACTION_Unselect)
             icon.selected = false;

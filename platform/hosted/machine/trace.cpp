@@ -67,19 +67,6 @@ void traceCallback(const std::string &line)
         appendNested(line);
 }
 
-std::string *beginTraceCallback()
-{
-    if (!tracing())
-        return nullptr;
-    state.nested.append(2 * state.depth, ' ');
-    return &state.nested;
-}
-
-void endTraceCallback()
-{
-    state.nested += '\n';
-}
-
 namespace
 {
 

@@ -22,10 +22,6 @@ bool tracing();
 void traceState(const std::string &line);
 /* The line of a call the system makes into the program (a hook), under the call it is made within. */
 void traceCallback(const std::string &line);
-/* The same, its text appended in place (for a call made into the program a great many times): the
- * buffer the line's text goes to, indented already, or none when no trace is kept; then its end. */
-std::string *beginTraceCallback();
-void endTraceCallback();
 
 /* A call begins, and ends with its line: a call's line, with those of the calls made within it after
  * it, is written when the outermost call ends. */
