@@ -59,7 +59,7 @@ class IconList
     }
 
   private:
-    static constexpr unsigned pieceBits = 18;
+    static constexpr unsigned pieceBits = 20;
     static constexpr size_t pieceSize = (size_t)1 << pieceBits;
     static constexpr uint32_t selectedBit = 0x80000000u; /* a description is far smaller than 2 GiB */
     size_t piece(size_t i) const { return (starts_[i] & ~selectedBit) >> pieceBits; }
