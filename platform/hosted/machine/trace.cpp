@@ -1,8 +1,6 @@
 /* SPDX-License-Identifier: MIT */
 #include "trace.h"
 
-#include <vector>
-
 namespace hosted
 {
 
@@ -14,7 +12,7 @@ struct TraceState
     const Sink *trace = nullptr;
     unsigned depth = 0;
     /* The lines of what the outermost call's callbacks and nested calls did, written after its own,
-     * and the outermost call's text: buffers kept from call to call, so that a call with many callbacks
+     * and the outermost call's line: buffers kept from call to call, so that a call with many callbacks
      * costs about its bytes. */
     std::string nested;
     std::string whole;
@@ -104,19 +102,13 @@ void leaveCall(const std::string &line)
         appendNested(line);
         return;
     }
+    /* The call's line, then the lines made within it as they are, not copied once more (the sink
+     * gathers small writes itself). */
     state.whole.assign(line);
     state.whole += '\n';
-    if (state.nested.size() < 4096)
-    {
-        state.whole += state.nested;
-        state.trace->write(state.whole);
-    }
-    else
-    {
-        /* Many lines: sent on as they are, after the call's own, not copied once more. */
-        state.trace->write(state.whole);
+    state.trace->write(state.whole);
+    if (!state.nested.empty())
         state.trace->write(state.nested);
-    }
     state.nested.clear();
     if (afterOutermostCall)
         afterOutermostCall();
