@@ -19,13 +19,11 @@ system=$(cat "$aros/aros-system")
 model=$build/morphos/Mivora
 . scripts/xvfb.sh
 start_xvfb
+# shellcheck source=scripts/aros-boot.sh
+. scripts/aros-boot.sh
 work=$(mktemp -d)
-aros_pids=()
 cleanup() {
-    local pid
-    for pid in "${aros_pids[@]}"; do
-        kill -9 "$pid" 2>/dev/null || true
-    done
+    stop_aros
     rm -rf "$work"
     stop_xvfbs
 }
@@ -62,7 +60,7 @@ CHECKER=$build/mivora_check_outputs
 # run_aros NAME TOOL LEFT-OUT CASE-INDEX...: boots a copy of the system, less the file LEFT-OUT (a path
 # in it, or ""), that runs the cases with TOOL; the report and the console outputs stay in $work/NAME.
 run_aros() {
-    local name=$1 tool=$2 left_out=$3 pid i
+    local name=$1 tool=$2 left_out=$3 i
     local copy=$work/$name.system out=$work/$name
     shift 3
     mkdir -p "$out"
@@ -90,23 +88,8 @@ run_aros() {
         done
         printf 'Echo done >SYS:t/done\n'
     } >"$copy/S/Startup-Sequence"
-    (cd "$copy" && exec ./boot/linux/AROSBootstrap -m 128 </dev/null >"$out/bootstrap.log" 2>&1) &
-    pid=$!
-    aros_pids+=("$pid")
-    for _ in $(seq 600); do
-        [ -e "$copy/t/done" ] && break
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill "$pid" 2>/dev/null || true
-    for _ in $(seq 20); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -9 "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-    cp "$copy"/t/out* "$copy"/t/report "$copy"/t/version* "$out/" 2>/dev/null || true
-    [ -e "$copy/t/done" ] || echo "AROS did not reach the end of its start-up within 60 seconds" >"$out/problem"
+    boot_aros "$copy" "$out/bootstrap.log" || true
+    cp "$copy"/t/out* "$copy"/t/report "$copy"/t/version* "$copy"/t/problem "$out/" 2>/dev/null || true
     rm -rf "$copy"
     if [ ! -e "$out/problem" ]; then
         for i in version versionfull report "${@/#/out}"; do

@@ -103,7 +103,6 @@ pack() {
     cp src/Mivora.cpp "$stage/Mivora/src/Mivora.cpp"
     if [ -n "${10:-}" ]; then
         cp "${10}" "$stage/Mivora/Mivora"
-        chmod 755 "$stage/Mivora/Mivora"
     fi
     for folder in "${@:11}"; do
         cp -r "$folder" "$stage/Mivora/"
@@ -121,9 +120,17 @@ pack() {
     printf '%s\n' "$readme" >"$stage/Mivora/Mivora.readme"
     # The readme beside the archive too, as the archive sites take them.
     cp "$stage/Mivora/Mivora.readme" "dist/upload/$name.readme"
+    # The rights each file is packed with, whoever's umask made the copies: the program may be run,
+    # the rest read and written.
+    find "$stage" -type d -exec chmod 755 {} + -o -type f -exec chmod 644 {} +
+    [ -z "${10:-}" ] || chmod 755 "$stage/Mivora/Mivora"
     find "$stage" -exec touch -h -d "@$stamp" {} +
     (cd "$stage" && jlha cq "../../upload/$name.lha" Mivora Mivora.info >/dev/null) ||
         { echo "release: jlha could not pack dist/upload/$name.lha" >&2; exit 1; }
+    # jlha's headers are of no system and carry no rights: the Amiga-family archivers' own, with each
+    # file's protection, and its Unix mode for other systems' readers.
+    python3 release/lha_protection.py "dist/upload/$name.lha" "$stage" ||
+        { echo "release: could not give dist/upload/$name.lha its files' protection" >&2; exit 1; }
     touch -h -d "@$stamp" "dist/upload/$name.readme" "dist/upload/$name.lha"
     echo "dist/upload/$name.lha"
 }

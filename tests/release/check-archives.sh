@@ -78,10 +78,23 @@ for entry in "${entries[@]}"; do
     if [ -n "$program" ]; then
         expect "$name.lha: the program the platform's compiler built" "" \
             "$(cmp "$program" "$work/$name/Mivora/Mivora" 2>&1)"
-        # The archive's headers carry no Unix mode (they are the generic kind that Amiga-family
-        # readers take): the program is packed from a file that may be run.
-        expect "$name.lha: the program packed is executable" 755 \
-            "$(stat -c %a "$dist/stage/$name/Mivora/Mivora")"
+    fi
+    # Each entry's rights as the Amiga-family archivers store them (OS id A, the protection byte, where a
+    # set r, w, e or d forbids it) and as a Unix mode: the program may be run, the rest read and written.
+    expected_rights=$(while read -r path; do
+        path=${path%/}
+        if [ -d "$work/$name/$path" ]; then
+            echo "$path/ A 0x00 40755"
+        elif [ "$path" = Mivora/Mivora ]; then
+            echo "$path A 0x00 100755"
+        else
+            echo "$path A 0x02 100644"
+        fi
+    done <<<"$expected" | sort)
+    expect "$name.lha: every entry's protection and mode" "$expected_rights" \
+        "$(python3 "$root/tests/release/lha_headers.py" "$archive" | sort)"
+    if [ -n "$program" ]; then
+        expect "$name.lha: the program extracted is executable" 755 "$(stat -c %a "$work/$name/Mivora/Mivora")"
     fi
     # The header: the lines before the first blank one, one field a line.
     readme=$work/$name/Mivora/Mivora.readme
@@ -135,6 +148,34 @@ for entry in "${entries[@]}"; do
             "$(grep -c '^Building from the source$' "$readme") $(grep -c "the source archive, $names-src.lha" "$readme")"
     fi
 done
+
+# Inside AROS, as its user would see the AROS archive once extracted (by lhasa, which gives each file the
+# mode its header holds): AROS's List shows the icons beside what they stand for, the program that may be
+# run and the files that may not, and AROS's Version reads the extracted program's tag.
+aros_extracted=$work/$names-aros-x86_64
+if [ -f "$build/aros-x86_64/aros-system" ] && [ -d "$aros_extracted/Mivora" ]; then
+    # shellcheck source=scripts/xvfb.sh
+    . "$root/scripts/xvfb.sh"
+    # shellcheck source=scripts/aros-boot.sh
+    . "$root/scripts/aros-boot.sh"
+    CLEANUP_FILES+=("$work")
+    trap 'stop_aros; stop_xvfbs' EXIT
+    start_xvfb
+    copy=$work/aros.system
+    cp -a "$(cat "$build/aros-x86_64/aros-system")" "$copy"
+    mkdir -p "$copy/t/x"
+    cp -a "$aros_extracted/." "$copy/t/x/"
+    printf '%s\n' 'List SYS:t/x ALL FILES LFORMAT "%P%N %A" >SYS:t/list' \
+        'Version SYS:t/x/Mivora/Mivora >SYS:t/version' 'Echo done >SYS:t/done' >"$copy/S/Startup-Sequence"
+    boot_aros "$copy" "$work/aros.log" || true
+    expect "inside AROS: List shows the files extracted, the icons among them, with their protection" \
+        "$(printf '%s\n' "SYS:t/x/Mivora.info ---rw-d" "SYS:t/x/Mivora/Mivora ---rwed" \
+            "SYS:t/x/Mivora/Mivora.readme ---rw-d" "SYS:t/x/Mivora/Mivora.readme.info ---rw-d" \
+            "SYS:t/x/Mivora/src/Mivora.cpp ---rw-d")" \
+        "$(tr -d '\r' <"$copy/t/list" 2>/dev/null | sort || cat "$copy/t/problem")"
+    expect "inside AROS: Version of the program extracted" "Mivora $version" \
+        "$(tr -d '\r' <"$copy/t/version" 2>/dev/null || cat "$copy/t/problem")"
+fi
 
 # The releaser's words cannot make the header say more than they are: each refused in one line, before
 # anything is made (the archives above stay as they are).
