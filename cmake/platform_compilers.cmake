@@ -238,14 +238,19 @@ endfunction()
 set(MIVORA_AMIGAOS4_EXECUTABLE "" CACHE FILEPATH "An AmigaOS 4 executable for the loader's tests")
 set(MIVORA_DIFFERENTIAL_SECONDS 60 CACHE STRING "How long each build's made-up cases run against the executable")
 set(MIVORA_MORPHOS_EXECUTABLE "" CACHE FILEPATH "A MorphOS executable for the loader's tests")
-# The loader's tests of one build's executable: the table of runs against the built-in program, and the
-# file broken one way at a time.
+# The loader's tests of one build's executable: the table of runs against the built-in program, in shares
+# that run side by side (each run is a process of its own under qemu: one test of the whole table was the
+# configuration's longest), and the file broken one way at a time.
+set(MIVORA_EXECUTABLE_TABLE_PARTS 4)
 function(mivora_executable_tests build executable)
-  add_test(NAME ${build}_executable
-           COMMAND ${PROJECT_SOURCE_DIR}/tests/executables/compare.sh ${build} ${executable}
-                   "${CMAKE_CROSSCOMPILING_EMULATOR}" $<TARGET_FILE:mivora_${build}_loader> $<TARGET_FILE:mivora_${build}>
-                   $<TARGET_FILE:mivora_check_outputs>)
-  set_tests_properties(${build}_executable PROPERTIES TIMEOUT 600)
+  foreach(part RANGE 1 ${MIVORA_EXECUTABLE_TABLE_PARTS})
+    set(name ${build}_executable_${part}of${MIVORA_EXECUTABLE_TABLE_PARTS})
+    add_test(NAME ${name}
+             COMMAND ${PROJECT_SOURCE_DIR}/tests/executables/compare.sh ${build} ${executable}
+                     "${CMAKE_CROSSCOMPILING_EMULATOR}" $<TARGET_FILE:mivora_${build}_loader> $<TARGET_FILE:mivora_${build}>
+                     $<TARGET_FILE:mivora_check_outputs> --part ${part}/${MIVORA_EXECUTABLE_TABLE_PARTS})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  endforeach()
   # The same comparison on cases made up from a seed, for MIVORA_DIFFERENTIAL_SECONDS.
   add_test(NAME ${build}_differential
            COMMAND ${PROJECT_SOURCE_DIR}/tests/executables/compare.sh ${build} ${executable}

@@ -31,12 +31,22 @@
 # seed (MIVORA_DIFFERENTIAL_SEED, else the time), which it prints; case N of seed S is the same on
 # every run, and MIVORA_DIFFERENTIAL_CASE=N runs it alone: a failing case is printed as that command.
 #
-#   compare.sh BUILD EXECUTABLE EMULATOR LOADER PROGRAM CHECKER [--generated SECONDS]
+# With --part K/N it judges only the table's Kth share of N (its cases K, K+N, K+2N, ... of this build),
+# and the comparison's own checks with the first, so that N tests share the table and run side by side.
+#
+#   compare.sh BUILD EXECUTABLE EMULATOR LOADER PROGRAM CHECKER [--generated SECONDS | --part K/N]
 set -uo pipefail
 build=$1 executable=$2 emulator=$3 loader=$4 program=$5 checker=$6
 arguments_given=("$@")
-generated=""
+generated="" part=1 parts=1
 [ "${7:-}" = --generated ] && generated=${8:?compare.sh: --generated takes a number of seconds}
+if [ "${7:-}" = --part ]; then
+    if ! [[ "${8:-}" =~ ^([1-9][0-9]*)/([1-9][0-9]*)$ ]] || [ "${BASH_REMATCH[1]}" -gt "${BASH_REMATCH[2]}" ]; then
+        echo "compare.sh: --part takes K/N, with 1 <= K <= N" >&2
+        exit 2
+    fi
+    part=${BASH_REMATCH[1]} parts=${BASH_REMATCH[2]}
+fi
 here=$(cd "$(dirname "$0")" && pwd)
 builds_known=" amigaos4 morphos "
 IFS=';' read -r -a emulate <<<"$emulator"
@@ -387,18 +397,20 @@ if [ -n "$generated" ]; then
     exit $((failed > 0))
 fi
 
-self_checks
+[ "$part" -eq 1 ] && self_checks
 self_passed=$passed self_failed=$failed
 passed=0 failed=0
 
-# How many cases the table holds for this build, counted apart from the loop that runs them.
-listed=$(awk -F'|' -v build="$build" '
+# How many cases the table holds for this build, and of them this part's, counted apart from the loop
+# that runs them.
+read -r all_listed listed < <(awk -F'|' -v build="$build" -v part="$part" -v parts="$parts" '
     /^[[:space:]]*(#|$)/ { next }
     { n = split($5, words, /[[:space:]]+/); mine = 1
       for (i = 1; i <= n; i++) if (words[i] != "") { mine = 0; break }
       for (i = 1; i <= n; i++) if (words[i] == build) mine = 1
-      count += mine }
-    END { print count + 0 }' "$here/cases.txt")
+      if (mine) { count++; if ((count - 1) % parts == part - 1) ours++ } }
+    END { print count + 0, ours + 0 }' "$here/cases.txt")
+index=0
 while IFS='|' read -r name description input words builds difference; do
     name=$(trim "$name")
     [[ -z "$name" || "$name" == \#* ]] && continue
@@ -415,16 +427,20 @@ while IFS='|' read -r name description input words builds difference; do
         continue
     fi
     [[ -n "$builds" && " $builds " != *" $build "* ]] && continue
+    index=$((index + 1))
+    [ $(((index - 1) % parts)) -eq $((part - 1)) ] || continue
     run_case "$name" "$description" "$input" "$words"
     judge "$name" "$description" "$difference" && passed=$((passed + 1))
 done <"$here/cases.txt"
 if [ $((passed + failed)) -ne "$listed" ]; then
-    fail table "$((passed + failed)) cases judged of the $listed that cases.txt lists for $build"
+    fail table "$((passed + failed)) cases judged of the $listed that cases.txt lists for $build (part $part of $parts)"
 fi
 if [ "$self_failed" -ne 0 ]; then
     failed=$((failed + self_failed))
 fi
 
-echo "$build-executable: comparison checks: $self_passed passed, $self_failed failed"
-echo "$build-executable: $passed passed, $failed failed ($listed cases of $(basename "$here")/cases.txt, $executable against the built-in program)"
+[ "$part" -eq 1 ] && echo "$build-executable: comparison checks: $self_passed passed, $self_failed failed"
+share=""
+[ "$parts" -eq 1 ] || share=", part $part of $parts of its $all_listed"
+echo "$build-executable: $passed passed, $failed failed ($listed cases of $(basename "$here")/cases.txt$share, $executable against the built-in program)"
 exit $((failed > 0))
