@@ -72,6 +72,11 @@ class Workbench : public Service
     {
         return (struct Window *)(records + window * windowRecordSize);
     }
+    /* The message a selection hook is handed, after the windows' records in the same block. */
+    struct IconSelectMsg *message() const
+    {
+        return (struct IconSelectMsg *)(records + windows.size() * windowRecordSize);
+    }
     /* An icon's path, as Workbench holds it: up to the next icon's, less the ending zero. */
     size_t pathLength(size_t icon) const
     {
@@ -87,8 +92,9 @@ class Workbench : public Service
     char *names = nullptr; /* every icon's path, one after another: machine memory, released
                               with the rest at shutdown */
     size_t namesLength = 0;
-    std::vector<uint32_t> firstIcon;   /* each window's first icon, whose path names its drawer */
-    unsigned char *records = nullptr;  /* the windows' records, one block of machine memory */
+    std::vector<uint32_t> firstIcon; /* each window's first icon, whose path names its drawer */
+    unsigned char *records =
+        nullptr; /* the windows' records and the hooks' message, one block of machine memory */
     std::vector<DrawerWindow> windows; /* 0: the root window */
     std::vector<Icon> icons;           /* in description order */
     std::vector<uint32_t> byWindow;    /* the icons by window, each window's in description order */
@@ -219,7 +225,9 @@ bool Workbench::boot(Description &description, const Channels &, std::string &)
         icons[i].window = (uint32_t)window;
         icons[i].type = !drawer && full[length - 1] == ':' ? WBDISK : WBPROJECT;
     }
-    records = (unsigned char *)allocateMemory(held.size() * windowRecordSize, true);
+    static_assert(windowRecordSize % alignof(struct IconSelectMsg) == 0, "the message follows the records");
+    records =
+        (unsigned char *)allocateMemory(held.size() * windowRecordSize + sizeof(struct IconSelectMsg), true);
     if (!records)
         return false;
     /* Each window's icons, in description order, one after the other. */
@@ -357,7 +365,9 @@ BOOL changeWorkbenchSelection(CONST_STRPTR name, struct Hook *hook, const struct
     for (uint32_t at = drawer.start; at < drawer.start + drawer.count; ++at)
     {
         Icon &icon = workbench.icons[workbench.byWindow[at]];
-        struct IconSelectMsg message;
+        /* In Workbench's memory, as the platform's own is: a hook that writes past it writes there, not
+         * into the frames of the calls it is made within. */
+        struct IconSelectMsg &message = *workbench.message();
         memset(&message, 0, sizeof message);
         message.ism_Length = sizeof message;
         message.ism_Drawer = (BPTR)window; /* a token for the drawer's lock; the root window has none */
@@ -377,9 +387,8 @@ BOOL changeWorkbenchSelection(CONST_STRPTR name, struct Hook *hook, const struct
         const ULONG answer = entry(hook, nullptr, &message);
         if (traced)
         {
-            /* Made whole before it is handed on: the program's hook may have written past the message
-             * it was given, among this frame's locals. */
-            std::string line = "h_Entry(";
+            std::string &line = beginCallbackLine();
+            line += "h_Entry(";
             line += nameOf(hook);
             line += ", NULL, ";
             appendQuoted(line, message.ism_Name);
@@ -388,7 +397,7 @@ BOOL changeWorkbenchSelection(CONST_STRPTR name, struct Hook *hook, const struct
             line += " (";
             line += answerName(answer);
             line += ')';
-            traceCallback(line);
+            endCallbackLine();
         }
         if (answer == ISMACTION_Unselect)
             icon.selected = false;

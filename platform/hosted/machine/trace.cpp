@@ -59,10 +59,15 @@ void traceState(const std::string &line)
         state.trace->write("# " + line + "\n");
 }
 
-void traceCallback(const std::string &line)
+std::string &beginCallbackLine()
 {
-    if (tracing())
-        appendNested(line);
+    state.nested.append(2 * state.depth, ' ');
+    return state.nested;
+}
+
+void endCallbackLine()
+{
+    state.nested += '\n';
 }
 
 namespace

@@ -20,8 +20,11 @@ bool traceAttached();
 bool tracing();
 
 void traceState(const std::string &line);
-/* The line of a call the system makes into the program (a hook), under the call it is made within. */
-void traceCallback(const std::string &line);
+/* The line of a call the system makes into the program (a hook), under the call it is made within:
+ * written into the trace's own text where it goes, between the two calls, after the hook has returned
+ * (nothing of the program's runs while the line is made). */
+std::string &beginCallbackLine();
+void endCallbackLine();
 
 /* A call begins, and ends with its line: a call's line, with those of the calls made within it after
  * it, is written when the outermost call ends. */

@@ -18,6 +18,9 @@ ULONG scriptedHook(struct Hook *, APTR object, APTR message)
     const auto *ism = (const struct IconSelectMsg *)message;
     EXPECT_EQ(nullptr, object);
     EXPECT_EQ(sizeof(struct IconSelectMsg), ism->ism_Length);
+    /* Workbench's own, in machine memory: a hook that writes past it cannot reach the frames of the
+     * calls it is made within. */
+    EXPECT_TRUE(hosted::readable(ism, sizeof *ism)) << "the message is not in a block of machine memory";
     asked.push_back(ism->ism_Name);
     const ULONG answer = answers.empty() ? 2 : answers.front();
     if (!answers.empty())
