@@ -194,12 +194,16 @@ run on MorphOS itself." \
         dist/build/morphos-ppc/Mivora "$ixemul_source"
 fi
 
-pack "$names-aros-x86_64" "x86_64-aros" \
+# Aminet's readme has no Architecture: value for AROS on x86-64 (x86_64-aros is not among them): the
+# archive is filed under its only AROS value, and the readme says it is not for AROS on i386.
+pack "$names-aros-x86_64" "i386-aros" \
     "AROS x86-64, intuition.library 36, workbench.library 36" \
     "  Mivora/Mivora           the program, for AROS on x86-64
   Mivora/Mivora.readme    this text
   Mivora/src/Mivora.cpp   the program's source" \
-    "  AROS for x86-64 (built with its ABI v1 headers)
+    "  AROS for x86-64 (built with its ABI v1 headers); it does not run on
+  AROS for i386, although the archive is filed under i386-aros, the only
+  AROS value of the Architecture field (none is for AROS on x86-64)
   intuition.library and workbench.library, version 36 or later
   input.device" \
     "Copy the program to C:, from a shell:

@@ -27,7 +27,8 @@ ixemul_source=${MIVORA_TOOLCHAINS:-$root/../shared/toolchains}/morphos-link/ixem
 entries=("os4|ppc-amigaos|$build/amigaos4-ppc/Mivora")
 # The MorphOS archive where the toolchain links, as the release script makes it.
 [ -f "$build/morphos-ppc/Mivora" ] && entries+=("morphos|ppc-morphos|$build/morphos-ppc/Mivora")
-entries+=("aros-x86_64|x86_64-aros|$build/aros-x86_64/Mivora" "src|generic|")
+# Aminet has no Architecture: value for AROS on x86-64: its only AROS one, with the readme saying so.
+entries+=("aros-x86_64|i386-aros|$build/aros-x86_64/Mivora" "src|generic|")
 expected_upload=$(for entry in "${entries[@]}"; do printf '%s\n' "$names-${entry%%|*}".{lha,readme}; done | sort)
 expect "dist/upload/ holds the files to upload, and nothing else" "$expected_upload" "$(find "$upload" -mindepth 1 -printf '%P\n' | sort)"
 for entry in "${entries[@]}"; do
@@ -139,6 +140,11 @@ for entry in "${entries[@]}"; do
         expect "$name readme: says how it was verified" 1 "$(grep -c 'run on MorphOS itself' "$readme")"
         expect "$name.lha: the source of ixemul's start-up beside the program, as the toolchain has it" "" \
             "$(diff -r "$ixemul_source" "$work/$name/Mivora/ixemul-startup" 2>&1)"
+    fi
+    if [ "$kind" = aros-x86_64 ]; then
+        expect "$name readme: says the program is for AROS on x86-64, not on i386" 2 \
+            "$(grep -c -e '^  AROS for x86-64 (built with its ABI v1 headers); it does not run on$' \
+                -e '^  AROS for i386, although the archive is filed under i386-aros' "$readme")"
     fi
     # Only the source archive's readme tells how to build; the others point to it.
     if [ "$kind" = src ]; then
