@@ -93,8 +93,8 @@ class Workbench : public Service
                               with the rest at shutdown */
     size_t namesLength = 0;
     std::vector<uint32_t> firstIcon; /* each window's first icon, whose path names its drawer */
-    unsigned char *records =
-        nullptr; /* the windows' records and the hooks' message, one block of machine memory */
+    /* The windows' records and the hooks' message, one block of machine memory. */
+    unsigned char *records = nullptr;
     std::vector<DrawerWindow> windows; /* 0: the root window */
     std::vector<Icon> icons;           /* in description order */
     std::vector<uint32_t> byWindow;    /* the icons by window, each window's in description order */
