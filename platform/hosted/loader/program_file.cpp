@@ -4,6 +4,7 @@
 #include "machine/clock.h"
 #include "machine/memory.h"
 #include "machine/report.h"
+#include "machine/sinks.h"
 #include "machine/trace.h"
 
 #include <dlfcn.h>
@@ -279,6 +280,21 @@ void watchProgram(bool on)
 
 void stopProgram(const std::string &line)
 {
+    /* Once the program is stopped, a fault is the loader's own, in what the program broke on its way
+     * (a program may write anywhere in this process, the loader's stack among it): the run ends here,
+     * its outputs whole, rather than stopping again and again the program that is already gone. */
+    static volatile sig_atomic_t stopped = 0;
+    if (stopped)
+    {
+        const std::string after =
+            "after the program was stopped, the loader itself faulted where the program had broken it: " +
+            line;
+        traceState("stop: " + after);
+        machineFault(after);
+        flushGatheredOutputs();
+        _exit(20);
+    }
+    stopped = 1;
     traceState("stop: " + line);
     machineFault(line);
     abandonProgram();
