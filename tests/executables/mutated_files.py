@@ -3,8 +3,10 @@
 """Program files made from a real executable by random mutations (bytes of its headers, section table,
 relocations, symbols and code changed, cut or grown), each run through the loader for SECONDS: whatever a
 file does, the host must not crash. A run may end with any return code from 0 to 20, with its one line,
-or be stopped by the time it is allowed (a file that loops); a signal of the host's, qemu's report of one, or a
-code past 20, a run its time allowed (MIVORA_TIME_LIMIT=2) did not end, or outputs not whole is a finding,
+or with the code its main returned (up to 255, as the trace's `# main returned` says: a changed file may
+return what it likes), or be stopped by the time it is allowed (a file that loops); a signal of the host's,
+qemu's report of one, another code past 20, a run its time allowed (MIVORA_TIME_LIMIT=2) did not end, or
+outputs not whole is a finding,
 left in FINDINGS with the seed and case that make it again.
     mutated_files.py EXECUTABLE EMULATOR LOADER CHECKER SECONDS FINDINGS [SEED [CASE]]
 (EMULATOR: its words joined by ';'.) The seed is printed; case N of seed S is the same on every run."""
@@ -84,7 +86,9 @@ def main():
             else:
                 error = got.stderr.decode(errors="replace")
                 stopped += "MIVORA_TIME_LIMIT" in error
-                if got.returncode < 0 or got.returncode > 20 or "qemu: uncaught" in error:
+                returned = f"# main returned {got.returncode}\n"
+                own = os.path.exists(trace) and returned.encode() in open(trace, "rb").read()
+                if got.returncode < 0 or (got.returncode > 20 and not own) or "qemu: uncaught" in error:
                     problem = f"return code {got.returncode}, standard error {error.splitlines()[:3]}"
                 elif os.path.exists(trace):
                     # The host ended the run itself: its outputs are whole.
