@@ -9,6 +9,7 @@
 
 #include <dlfcn.h>
 #include <errno.h>
+#include <exception>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -37,6 +38,24 @@ const int programSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGTRAP, SIGFPE, SIGABRT}
 unsigned long timeLimit = 300;
 volatile sig_atomic_t timeUp = 0;
 bool watching = false;
+
+/* Whether the program has been stopped: what the loader holds may since be what the program made of it. */
+volatile sig_atomic_t programStopped = 0;
+
+/* An exception the loader could not handle. Once the program is stopped, it is the program's doing (it
+ * may write anywhere in this process: a string of the machine's with a length it wrote throws as it is
+ * copied): the run ends with a line and 20. Before, it is the loader's own fault, and ends as any. */
+std::terminate_handler hostTerminate = nullptr;
+[[noreturn]] void loaderFailed()
+{
+    if (!programStopped && hostTerminate)
+        hostTerminate();
+    static const char line[] =
+        "Mivora: after the program was stopped, the loader itself failed where the program had broken it\n";
+    ssize_t ignored = ::write(2, line, sizeof line - 1);
+    (void)ignored;
+    _exit(20);
+}
 
 std::string timeLine()
 {
@@ -181,6 +200,7 @@ int runProgramFile(int argc, char **argv, uint16_t type, const BuildStartup &sta
         timeLimit = seconds;
     }
     programFile.commandLine = commandLineOf(std::vector<std::string>(argv + 2, argv + argc));
+    hostTerminate = std::set_terminate(loaderFailed);
     const int result = startProcess(startup, run, argc - 1, argv + 1);
     unmapProgramSpace();
     /* The program ran in this process and may have written anything of it: the run ends here, its
@@ -283,8 +303,7 @@ void stopProgram(const std::string &line)
     /* Once the program is stopped, a fault is the loader's own, in what the program broke on its way
      * (a program may write anywhere in this process, the loader's stack among it): the run ends here,
      * its outputs whole, rather than stopping again and again the program that is already gone. */
-    static volatile sig_atomic_t stopped = 0;
-    if (stopped)
+    if (programStopped)
     {
         const std::string after =
             "after the program was stopped, the loader itself faulted where the program had broken it: " +
@@ -294,7 +313,7 @@ void stopProgram(const std::string &line)
         flushGatheredOutputs();
         _exit(20);
     }
-    stopped = 1;
+    programStopped = 1;
     traceState("stop: " + line);
     machineFault(line);
     abandonProgram();
