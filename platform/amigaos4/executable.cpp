@@ -242,20 +242,27 @@ using hosted::plain;
 /* newlib.library's C library: called through its slots with the C arguments alone. */
 extern "C"
 {
+    /* Each is none of the machine's calls: a program that loops calling them stops for its time here. */
     int mivora_newlib_puts(const char *text)
     {
+        hosted::checkProgramTime();
         return newlib_puts(text);
     }
     void *mivora_newlib_memcpy(void *to, const void *from, size_t length)
     {
+        hosted::checkProgramTime();
         return memcpy(to, from, length);
     }
     size_t mivora_newlib_strlen(const char *text)
     {
+        hosted::checkProgramTime();
         return strlen(text);
     }
     int mivora_newlib_atexit(const void *function)
     {
+        hosted::checkProgramTime();
+        if (loaded.atExit.size() >= hosted::atExitLimit)
+            return -1;
         loaded.atExit.push_back(function);
         return 0;
     }

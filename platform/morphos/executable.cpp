@@ -209,6 +209,8 @@ LibraryKind kindOf(const void *base)
  * `stack` the arguments after those, on the caller's stack. */
 ULONG ix_atexit(const ULONG *r, const ULONG *)
 {
+    if (loaded.atExit.size() >= hosted::atExitLimit)
+        return (ULONG)-1;
     loaded.atExit.push_back(r[0]);
     return 0;
 }
@@ -345,6 +347,9 @@ extern "C" ULONG mivora_emul_call(LONG offset, ULONG *handle)
 
 extern "C" ULONG mivora_ix_dispatch(ULONG index, const ULONG *r, const ULONG *stack)
 {
+    /* A program that loops calling the library's glue, which is none of the machine's calls, stops for
+     * its time here. */
+    hosted::checkProgramTime();
     switch (index + 1)
     {
 #define IXEMUL(function, vector)                                                                             \

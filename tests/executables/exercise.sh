@@ -86,8 +86,11 @@ if [ "$build" = morphos ]; then
 fi
 
 # A program that runs for ever is stopped once its time is up (MIVORA_TIME_LIMIT): one that never calls
-# the machine by the host's clock, one that waits by the machine's, each with its line, its outputs whole.
+# the machine by the host's clock, one that waits by the machine's, one that calls its C library's glue
+# (atexit, none of the machine's calls, where the host's clock may ring) without end, each with its line,
+# its outputs whole.
 for how in "LOOP|the program ran for more than 2 seconds (MIVORA_TIME_LIMIT)" \
+    "GLUE|the program ran for more than 2 seconds (MIVORA_TIME_LIMIT)" \
     "WAIT|the program ran for more than 2 seconds (MIVORA_TIME_LIMIT)"; do
     rm -f "$work/forever.events"
     MIVORA_TIME_LIMIT=2 MIVORA_TRACE="$work/forever.trace" MIVORA_EVENTS="$work/forever.events" \

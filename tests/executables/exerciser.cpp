@@ -123,15 +123,18 @@ int main(void)
     block = IExec->AllocVecTagList(16, shared);
     IExec->FreeVec(block);
     struct RDArgs *rdargs = (struct RDArgs *)IDOS->AllocDosObject(DOS_RDARGS, NULL);
-    LONG slots[4] = {0, 0, 0, 0};
-    struct RDArgs *parsed = IDOS->ReadArgs("X/N,SCRIBBLE/S,LOOP/S,WAIT/S", slots, rdargs);
+    LONG slots[5] = {0, 0, 0, 0, 0};
+    struct RDArgs *parsed = IDOS->ReadArgs("X/N,SCRIBBLE/S,LOOP/S,WAIT/S,GLUE/S", slots, rdargs);
     say("ReadArgs: %s, X %ld\n", (LONG)(parsed ? "parsed" : "failed"), slots[0] ? *(LONG *)slots[0] : -1);
-    /* LOOP: the program runs for ever without a call; WAIT: it waits for ever, a second at a time. */
+    /* LOOP: the program runs for ever without a call; WAIT: it waits for ever, a second at a time; GLUE:
+     * it registers atexit functions for ever, calls of its C library that are none of the machine's. */
     for (volatile int forever = parsed && slots[2]; forever;)
     {
     }
     while (parsed && slots[3])
         IDOS->Delay(50);
+    while (parsed && slots[4])
+        atexit(first);
     if (parsed)
         IDOS->FreeArgs(parsed);
     IDOS->FreeDosObject(DOS_RDARGS, rdargs);
@@ -179,14 +182,16 @@ int main(void)
     APTR block = AllocMem(16, MEMF_PUBLIC);
     FreeMem(block, 16);
     struct RDArgs *rdargs = (struct RDArgs *)AllocDosObject(DOS_RDARGS, NULL);
-    LONG slots[4] = {0, 0, 0, 0};
-    struct RDArgs *parsed = ReadArgs("X/N,SCRIBBLE/S,LOOP/S,WAIT/S", slots, rdargs);
+    LONG slots[5] = {0, 0, 0, 0, 0};
+    struct RDArgs *parsed = ReadArgs("X/N,SCRIBBLE/S,LOOP/S,WAIT/S,GLUE/S", slots, rdargs);
     say("ReadArgs: %s, X %ld\n", (LONG)(parsed ? "parsed" : "failed"), slots[0] ? *(LONG *)slots[0] : -1);
     for (volatile int forever = parsed && slots[2]; forever;)
     {
     }
     while (parsed && slots[3])
         Delay(50);
+    while (parsed && slots[4])
+        atexit(first);
     /* SCRIBBLE: the program writes the end of its EmulHandle, memory it was given, as a program may: the
      * machine must go on as before. */
     if (parsed && slots[1])

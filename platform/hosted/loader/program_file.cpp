@@ -39,22 +39,50 @@ unsigned long timeLimit = 300;
 volatile sig_atomic_t timeUp = 0;
 bool watching = false;
 
-/* Whether the program has been stopped: what the loader holds may since be what the program made of it. */
-volatile sig_atomic_t programStopped = 0;
+/* Whether the program has run (it may write anywhere in this process, the loader's own stack and strings
+ * among it), and whether it has been stopped: from then on, what the loader holds may be what the program
+ * made of it. */
+volatile sig_atomic_t programRan = 0, programStopped = 0;
 
-/* An exception the loader could not handle. Once the program is stopped, it is the program's doing (it
- * may write anywhere in this process: a string of the machine's with a length it wrote throws as it is
- * copied): the run ends with a line and 20. Before, it is the loader's own fault, and ends as any. */
+/* The loader's own code failed after the program ran, where the program may have broken it: the run ends
+ * with the line, on standard error and as the trace's last, its outputs whole as far as they go, and 20
+ * (once: should ending fail again, the line alone). */
+[[noreturn]] void endBroken(const std::string &what)
+{
+    static volatile sig_atomic_t ending = 0;
+    static const char plain[] = "Mivora: after the program ran, the loader itself failed\n";
+    if (!ending)
+    {
+        ending = 1;
+        const std::string line = "after the program " + std::string(programStopped ? "was stopped" : "ran") +
+                                 ", the loader itself " + what + " where the program had broken it";
+        traceState("stop: " + line);
+        machineFault(line);
+        flushGatheredOutputs();
+    }
+    else
+    {
+        ssize_t ignored = ::write(2, plain, sizeof plain - 1);
+        (void)ignored;
+    }
+    _exit(20);
+}
+
+/* An exception the loader could not handle: once the program has run, the program's doing (a string of
+ * the machine's with a length it wrote throws as it is copied); before, the loader's own fault, which
+ * ends as any. */
 std::terminate_handler hostTerminate = nullptr;
 [[noreturn]] void loaderFailed()
 {
-    if (!programStopped && hostTerminate)
+    if (!programRan && hostTerminate)
         hostTerminate();
-    static const char line[] =
-        "Mivora: after the program was stopped, the loader itself failed where the program had broken it\n";
-    ssize_t ignored = ::write(2, line, sizeof line - 1);
-    (void)ignored;
-    _exit(20);
+    endBroken("failed");
+}
+
+/* A signal of the loader's own code once the program has run and is no longer watched: the same. */
+void loaderBroken(int signal)
+{
+    endBroken(signal == SIGABRT ? "gave up" : "faulted (signal " + std::to_string(signal) + ")");
 }
 
 std::string timeLine()
@@ -62,8 +90,10 @@ std::string timeLine()
     return "the program ran for more than " + std::to_string(timeLimit) + " seconds (MIVORA_TIME_LIMIT)";
 }
 
+} // namespace
+
 /* Where the program is stopped for its time: between the machine's calls, the machine's state whole. */
-void afterCall()
+void checkProgramTime()
 {
     if (!watching)
         return;
@@ -75,6 +105,9 @@ void afterCall()
         stopProgram(timeLine());
     }
 }
+
+namespace
+{
 
 /* The instruction the signal came at (0 where this CPU's is not read). */
 uintptr_t programCounter(void *context)
@@ -272,6 +305,11 @@ void watchProgram(bool on)
         action.sa_sigaction = PROGRAM_FAULT;
         action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
     }
+    else if (programRan)
+    {
+        action.sa_handler = loaderBroken;
+        action.sa_flags = SA_ONSTACK | SA_NODEFER;
+    }
     else
         action.sa_handler = SIG_DFL;
     for (int signal : programSignals)
@@ -292,8 +330,8 @@ void watchProgram(bool on)
         when.it_value.tv_sec = (time_t)timeLimit;
     watching = on;
     if (on)
-        timeUp = 0;
-    setAfterOutermostCall(on ? afterCall : nullptr);
+        timeUp = 0, programRan = 1;
+    setAfterOutermostCall(on ? checkProgramTime : nullptr);
     sigaction(SIGALRM, &timer, nullptr);
     setitimer(ITIMER_REAL, &when, nullptr);
 }
@@ -304,15 +342,7 @@ void stopProgram(const std::string &line)
      * (a program may write anywhere in this process, the loader's stack among it): the run ends here,
      * its outputs whole, rather than stopping again and again the program that is already gone. */
     if (programStopped)
-    {
-        const std::string after =
-            "after the program was stopped, the loader itself faulted where the program had broken it: " +
-            line;
-        traceState("stop: " + after);
-        machineFault(after);
-        flushGatheredOutputs();
-        _exit(20);
-    }
+        endBroken("faulted (" + line + ")");
     programStopped = 1;
     traceState("stop: " + line);
     machineFault(line);

@@ -47,6 +47,13 @@ struct Library *programLibrary(const char *name, UWORD version, UWORD revision, 
 void watchProgram(bool on);
 /* Ends the program where it stands: the line on standard error (and in the trace), return code 20. */
 [[noreturn]] void stopProgram(const std::string &line);
+/* Stops the program when its time is up, from where the machine's state is whole: after each of the
+ * machine's calls, and on each way in from the program that is not one (a C library's glue). */
+void checkProgramTime();
+
+/* As many functions as the loaders' C libraries keep for atexit before it fails (nonzero): a program
+ * that registers without end meets the limit, not the host's memory. */
+constexpr size_t atExitLimit = 4096;
 
 } // namespace hosted
 
