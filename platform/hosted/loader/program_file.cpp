@@ -90,25 +90,6 @@ std::string timeLine()
     return "the program ran for more than " + std::to_string(timeLimit) + " seconds (MIVORA_TIME_LIMIT)";
 }
 
-} // namespace
-
-/* Where the program is stopped for its time: between the machine's calls, the machine's state whole. */
-void checkProgramTime()
-{
-    if (!watching)
-        return;
-    if (!timeUp && ticksSinceBoot() > (unsigned long long)timeLimit * machineTicksPerSecond)
-        timeUp = 1;
-    if (timeUp)
-    {
-        watching = false;
-        stopProgram(timeLine());
-    }
-}
-
-namespace
-{
-
 /* The instruction the signal came at (0 where this CPU's is not read). */
 uintptr_t programCounter(void *context)
 {
@@ -284,6 +265,20 @@ struct Library *programLibrary(const char *name, UWORD version, UWORD revision, 
     library->lib_Version = version;
     library->lib_Revision = revision;
     return library;
+}
+
+/* Where the program is stopped for its time: between the machine's calls, the machine's state whole. */
+void checkProgramTime()
+{
+    if (!watching)
+        return;
+    if (!timeUp && ticksSinceBoot() > (unsigned long long)timeLimit * machineTicksPerSecond)
+        timeUp = 1;
+    if (timeUp)
+    {
+        watching = false;
+        stopProgram(timeLine());
+    }
 }
 
 void watchProgram(bool on)

@@ -31,18 +31,6 @@ void detachTrace()
     state = TraceState();
 }
 
-namespace
-{
-
-void appendNested(const std::string &line)
-{
-    state.nested.append(2 * state.depth, ' ');
-    state.nested += line;
-    state.nested += '\n';
-}
-
-} // namespace
-
 bool traceAttached()
 {
     return state.trace != nullptr;
@@ -69,6 +57,17 @@ void endCallbackLine()
 {
     state.nested += '\n';
 }
+
+namespace
+{
+
+void appendNested(const std::string &line)
+{
+    beginCallbackLine() += line;
+    endCallbackLine();
+}
+
+} // namespace
 
 namespace
 {
