@@ -124,7 +124,9 @@ docs_rc=0
 python3 tests/docs/doc_commands.py "$PWD" "$(mktemp -d /tmp/mivora-docs.XXXXXX)" >build/doc-commands.log 2>&1 ||
     docs_rc=$?
 grep -E "^(FAIL|not run|doc-commands)" build/doc-commands.log || true
-[ "$docs_rc" -eq 0 ] || { tail -40 build/doc-commands.log >&2; exit 1; }
+# A failure's own lines last, where a reader of the run's end sees them.
+[ "$docs_rc" -eq 0 ] || { grep -v "^FAIL\|^    | " build/doc-commands.log | tail -20; grep "^FAIL\|^    | " build/doc-commands.log; } >&2
+[ "$docs_rc" -eq 0 ] || exit 1
 docs_line=$(tail -1 build/doc-commands.log)
 docs_passed=$(sed -n 's/^doc-commands: \([0-9]*\) passed.*/\1/p' <<<"$docs_line")
 

@@ -139,6 +139,16 @@ def without_toolchains(command):
     return not any(part in command for part in NEEDS_TOOLCHAINS)
 
 
+def what_failed(output, most=60):
+    """What a failed command's output says of why: its lines that name a failure (ctest's and
+    GoogleTest's among them), then its last lines, at most `most` in all, each once."""
+    lines = output.rstrip().splitlines()
+    named = [at for at, line in enumerate(lines) if re.search(r"\bfail|\*\*\*|timeout|error", line, re.I)]
+    tail = list(range(max(0, len(lines) - most // 2), len(lines)))
+    chosen = sorted(set(named[:most - len(tail)] + tail))
+    return [lines[at][:300] for at in chosen]
+
+
 def check(name, clone, work, environment, chosen):
     passed, failed, not_run = 0, 0, []
     for number, (document, line, commands) in enumerate(blocks()):
@@ -164,6 +174,7 @@ def check(name, clone, work, environment, chosen):
                 ended = True
             elif result[0] != 0:
                 problem = f"ended with {result[0]}: {result[1].strip().splitlines()[-1:] or 'no output'}"
+                problem += "".join(f"\n    | {line}" for line in what_failed(result[1]))
             elif expected is not None and not matches(expected, result[1]):
                 problem = f"printed no line \"{expected}\": {result[1].strip()[-300:]!r}"
             else:
