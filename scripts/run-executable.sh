@@ -63,8 +63,9 @@ esac
 project=$(cd "$(dirname "$0")/.." && pwd)
 cd "$project"
 scripts/deps.sh loader >&2
+# Configured as the README configures it, so that the folder is the same whichever made it first.
 if [ ! -f build-ppc/CMakeCache.txt ]; then
-    cmake -S . -B build-ppc --toolchain cmake/powerpc-linux-gnu.cmake -DMIVORA_PLATFORM_COMPILERS=OFF >/dev/null
+    cmake -S . -B build-ppc --toolchain cmake/powerpc-linux-gnu.cmake >/dev/null
 fi
 cmake --build build-ppc -j"$(nproc)" --target "mivora_${build}_loader" >/dev/null
 cd "$OLDPWD"

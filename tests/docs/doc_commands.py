@@ -139,11 +139,17 @@ def without_toolchains(command):
     return not any(part in command for part in NEEDS_TOOLCHAINS)
 
 
+# Lines that say a failure (ctest's, GoogleTest's, the project's checks', a compiler's), not tests named so.
+FAILURE_LINE = r"\*\*\*(?!Skipped)|\((Failed|Timeout|SEGFAULT|Subprocess aborted|Exception)\)|\[  FAILED  \]|" \
+               r": Failure$|^FAIL|FAILED:|error:|Errors while running|: seed \d+$|again: "
+
+
 def what_failed(output, most=60):
     """What a failed command's output says of why: its lines that name a failure (ctest's and
-    GoogleTest's among them), then its last lines, at most `most` in all, each once."""
+    GoogleTest's among them, not its skipped tests), then its last lines, at most `most` in all, each once."""
     lines = output.rstrip().splitlines()
-    named = [at for at, line in enumerate(lines) if re.search(r"\bfail|\*\*\*|timeout|error", line, re.I)]
+    named = [at for at, line in enumerate(lines)
+             if re.search(FAILURE_LINE, line) and not re.search(r"^\s*Start +\d+:|\bPassed\b", line)]
     tail = list(range(max(0, len(lines) - most // 2), len(lines)))
     chosen = sorted(set(named[:most - len(tail)] + tail))
     return [lines[at][:300] for at in chosen]
@@ -209,6 +215,8 @@ def main():
     # The clones are big (whole builds): only a failure's are worth keeping.
     if not failed:
         shutil.rmtree(work, ignore_errors=True)
+    else:
+        print(f"FAIL the clones and each line's whole output are kept in {work}")
     print(f"doc-commands: {passed} passed, {failed} failed")
     return 1 if failed else 0
 
