@@ -38,6 +38,8 @@ const int programSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGTRAP, SIGFPE, SIGABRT}
 unsigned long timeLimit = 300;
 volatile sig_atomic_t timeUp = 0;
 bool watching = false;
+/* Once the time is up, how soon the timer rings again where it found the program outside its own code. */
+const long timeRetryMicroseconds = 50000;
 
 /* Whether the program has run (it may write anywhere in this process, the loader's own stack and strings
  * among it), and whether it has been stopped: from then on, what the loader holds may be what the program
@@ -125,7 +127,16 @@ extern "C" void mivora_program_time(int, siginfo_t *, void *context)
         watching = false;
         stopProgram(timeLine());
     }
-    /* Else the machine stops it once the call under way has ended. */
+    /* Else the machine stops it once the call under way has ended; and, should the program loop through
+     * some code of the loader's that is no call of the machine's (a stub of its C library's), the timer
+     * rings again soon, to find it in its own code. */
+    if (watching)
+    {
+        struct itimerval soon;
+        memset(&soon, 0, sizeof soon);
+        soon.it_value.tv_usec = timeRetryMicroseconds;
+        setitimer(ITIMER_REAL, &soon, nullptr);
+    }
 }
 
 extern "C" void mivora_program_fault(int signal, siginfo_t *info, void *context)
