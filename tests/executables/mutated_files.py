@@ -3,8 +3,9 @@
 """Program files made from a real executable by random mutations (bytes of its headers, section table,
 relocations, symbols and code changed, cut or grown), each run through the loader for SECONDS: whatever a
 file does, the host must not crash. A run may end with any return code from 0 to 20, with its one line,
-or with the code its main returned (up to 255, as the trace's `# main returned` says: a changed file may
-return what it likes), or be stopped by the time it is allowed (a file that loops); a signal of the host's,
+or, once its main has returned (the trace's `# main returned`) and the machine has shut down (the trace's
+last line `# shutdown: ...`), with any code up to 255 (a changed file may return what it likes: its main,
+and on MorphOS its own start-up's ENTRY after main, which returns the code), or be stopped by the time it is allowed (a file that loops); a signal of the host's,
 qemu's report of one, another code past 20, a run its time allowed (MIVORA_TIME_LIMIT=2) did not end, or
 outputs not whole is a finding,
 left in FINDINGS with the seed and case that make it again.
@@ -86,8 +87,10 @@ def main():
             else:
                 error = got.stderr.decode(errors="replace")
                 stopped += "MIVORA_TIME_LIMIT" in error
-                returned = f"# main returned {got.returncode}\n"
-                own = os.path.exists(trace) and returned.encode() in open(trace, "rb").read()
+                # The code the program's own return gave, after its main and a whole shutdown.
+                text = open(trace, "rb").read() if os.path.exists(trace) else b""
+                own = b"\n# main returned " in text and text.rstrip(b"\n").rsplit(b"\n", 1)[-1].startswith(
+                    b"# shutdown: ") and got.returncode <= 255
                 if got.returncode < 0 or (got.returncode > 20 and not own) or "qemu: uncaught" in error:
                     problem = f"return code {got.returncode}, standard error {error.splitlines()[:3]}"
                 elif os.path.exists(trace):
