@@ -5,10 +5,10 @@ relocations, symbols and code changed, cut or grown), each run through the loade
 file does, the host must not crash. A run may end with any return code from 0 to 20, with its one line,
 or, once its main has returned (the trace's `# main returned`) and the machine has shut down (the trace's
 last line `# shutdown: ...`), with any code up to 255 (a changed file may return what it likes: its main,
-and on MorphOS its own start-up's ENTRY after main, which returns the code), or be stopped by the time it is allowed (a file that loops); a signal of the host's,
-qemu's report of one, another code past 20, a run its time allowed (MIVORA_TIME_LIMIT=2) did not end, or
-outputs not whole is a finding,
-left in FINDINGS with the seed and case that make it again.
+and on MorphOS its own start-up's ENTRY after main, which returns the code), or be stopped by the time it
+is allowed (a file that loops); a signal of the host's, qemu's report of one, another code past 20, a run
+its time allowed (MIVORA_TIME_LIMIT=2) did not end, or outputs not whole is a finding, left in FINDINGS
+with the seed and case that make it again.
     mutated_files.py EXECUTABLE EMULATOR LOADER CHECKER SECONDS FINDINGS [SEED [CASE]]
 (EMULATOR: its words joined by ';'.) The seed is printed; case N of seed S is the same on every run."""
 import os
