@@ -181,10 +181,17 @@ else
 
   Copy Mivora/Mivora C:" \
         "  ixemul's MorphOS start-up (crt0) from ixemul 49.26, under the GNU
-  Library General Public License, version 2: its source, the licence's
-  text and how the object was made from it are in ixemul-startup/;
-  ixemul's system-call glue, Printf (libabox) and a minimal C++ run time,
-  in the public domain." \
+  Library General Public License, version 2: its source and the licence's
+  text are in ixemul-startup/, with build.sh, which makes the object from
+  that folder alone. To rebuild it, in Mivora/ixemul-startup/:
+
+    sh build.sh crt0i.o
+
+  with the MorphOS compiler, ppc-morphos-gcc (another is named by CC=),
+  and python3 on the path; the object is the same, byte for byte, as the
+  one the program was linked with. Also carried: ixemul's system-call
+  glue, Printf (libabox) and a minimal C++ run time, in the public
+  domain." \
         "Where it ran: this very file has been run on the project's model of
 MorphOS (a hosted machine with the platform's PowerPC CPU under qemu, its
 loader, exec, dos, intuition, input.device and ixemul.library), through

@@ -48,8 +48,10 @@ for entry in "${entries[@]}"; do
         printf '%s\n' Mivora/ Mivora/Mivora.readme Mivora/src/ Mivora/src/Mivora.cpp Mivora.info \
             Mivora/Mivora.readme.info
         [ -z "$program" ] || echo Mivora/Mivora
-        [ "$kind" != morphos ] || (cd "$ixemul_source" && find . -printf 'Mivora/ixemul-startup/%P\n' |
-            sed 's,/$,/,; s,^Mivora/ixemul-startup/$,Mivora/ixemul-startup/,')
+        # The start-up's whole folder, each folder in it named as the readers name one, with its /.
+        [ "$kind" != morphos ] || (cd "$ixemul_source" &&
+            find . \( -type d -printf 'Mivora/ixemul-startup/%P/\n' -o -printf 'Mivora/ixemul-startup/%P\n' \) |
+            sed 's,^Mivora/ixemul-startup//$,Mivora/ixemul-startup/,')
     } | sort)
     listed=$(lhasa l "$archive" | awk '/^[-]+ /{n++; next} n == 1 { print $NF }' | sort)
     expect "$name.lha lists its files" "$expected" "$listed"
@@ -138,8 +140,18 @@ for entry in "${entries[@]}"; do
     if [ "$kind" = morphos ]; then
         expect "$name readme: Requires" "ixemul.library 49" "$(sed -n 's/^Requires: *//p' <<<"$header")"
         expect "$name readme: says how it was verified" 1 "$(grep -c 'run on MorphOS itself' "$readme")"
+        expect "$name readme: says how the start-up's object is rebuilt" 1 \
+            "$(sed -n '/^What the executables carry inside/,/^History$/p' "$readme" | grep -c '^    sh build.sh crt0i.o$')"
         expect "$name.lha: the source of ixemul's start-up beside the program, as the toolchain has it" "" \
             "$(diff -r "$ixemul_source" "$work/$name/Mivora/ixemul-startup" 2>&1)"
+        # The readme's way of rebuilding the start-up, run in a copy of the folder as extracted: the
+        # object the program was linked with, byte for byte.
+        if command -v ppc-morphos-gcc >/dev/null; then
+            cp -r "$work/$name/Mivora/ixemul-startup" "$work/rebuild"
+            expect "$name.lha: sh build.sh in ixemul-startup/ makes the toolchain's crt0i.o" "" \
+                "$(cd "$work/rebuild" && sh build.sh crt0i.o 2>&1 &&
+                    cmp crt0i.o "$(ppc-morphos-gcc -print-file-name=crt0i.o)" 2>&1)"
+        fi
     fi
     if [ "$kind" = aros-x86_64 ]; then
         expect "$name readme: says the program is for AROS on x86-64, not on i386" 2 \
