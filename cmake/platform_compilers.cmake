@@ -228,7 +228,10 @@ function(mivora_aros_build)
   add_custom_command(OUTPUT ${dir}/Observer
                      COMMAND ${compile} -o ${dir}/Observer ${PROJECT_SOURCE_DIR}/tests/aros/observer.cpp
                      DEPENDS ${PROJECT_SOURCE_DIR}/tests/aros/observer.cpp VERBATIM)
-  add_custom_target(mivora_aros ALL DEPENDS ${dir}/Mivora ${dir}/Mivora-broken ${dir}/Observer)
+  add_custom_command(OUTPUT ${dir}/ReadArgsProbe
+                     COMMAND ${compile} -o ${dir}/ReadArgsProbe ${PROJECT_SOURCE_DIR}/tests/aros/readargs_probe.cpp
+                     DEPENDS ${PROJECT_SOURCE_DIR}/tests/aros/readargs_probe.cpp VERBATIM)
+  add_custom_target(mivora_aros ALL DEPENDS ${dir}/Mivora ${dir}/Mivora-broken ${dir}/Observer ${dir}/ReadArgsProbe)
   file(WRITE ${dir}/aros-system "${MIVORA_AROS_SYSTEM}\n")
 endfunction()
 

@@ -49,6 +49,8 @@ case_ "a position past the screen's edge stops at its last pixel" "X=5000 Y=5000
 case_ "a position past the largest WORD stops at the edge, never wraps" "X=40000 Y=10" 799,10 ""
 case_ "X=0 Y=0 is the top-left corner" "X=0 Y=0" 0,0 ""
 case_ "a command line the template refuses: nothing happens, nothing printed" "X=10O CLICK" 0,0 ""
+case_ "a click on the screen's top row lands in the window, the title bar behind it" "X=100 Y=0 CLICK" 100,0 \
+    "down@100,0 up@100,0"
 case_ "? with an answer on its input" "?" 200,150 "down@200,150 up@200,150" "$template" "X=200 Y=150 CLICK"
 case_ "UNSELECT is accepted and does nothing" "UNSELECT CLICK" 200,150 "down@200,150 up@200,150"
 

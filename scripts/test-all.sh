@@ -94,6 +94,10 @@ echo "== aros"
 aros_line=$(scripts/aros-test.sh build | tail -1)
 echo "$aros_line"
 aros_passed=$(sed -n 's/^aros: \([0-9]*\) passed.*/\1/p' <<<"$aros_line")
+# The model held to AROS on cases made up from a seed, which the line prints.
+arosd_line=$(scripts/aros-differential.sh build | tail -1)
+echo "$arosd_line"
+arosd_passed=$(sed -n 's/^aros-differential: \([0-9]*\) passed.*/\1/p' <<<"$arosd_line")
 echo "== release"
 release_rc=0
 # A tree with changes not committed makes a test release, whose archives' names say so.
@@ -138,9 +142,10 @@ echo "  $(tail -1 build-fuzz/fuzz.summary)"
 echo "  $x11_line"
 echo "  $x11s_line"
 echo "  $aros_line"
+echo "  $arosd_line"
 echo "  $release_line"
 echo "  $docs_line"
-echo "$((passed_total + x11_passed + x11s_passed + aros_passed + release_passed + docs_passed)) passed, 0 failed"
+echo "$((passed_total + x11_passed + x11s_passed + aros_passed + arosd_passed + release_passed + docs_passed)) passed, 0 failed"
 # Everything a run writes stays out of the repository: git sees nothing it did not see before.
 if [ "$(git status --porcelain 2>/dev/null)" != "$status_before" ]; then
     echo "the test run left files in the repository:" >&2

@@ -44,7 +44,8 @@ Result runWith(hosted::ProgramMain program, const std::string &machine, const st
     if (traced)
         options.channels.trace.text = &result.trace;
     options.channels.events.text = &result.events;
-    options.channels.consoleInput = &input;
+    std::string unread = input; /* the console takes what it reads */
+    options.channels.consoleInput = &unread;
     options.channels.namesOut = &result.addresses;
     options.seams = seams;
     result.rc = hosted::start(hosted::buildStartup, program, options);

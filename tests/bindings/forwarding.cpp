@@ -102,6 +102,7 @@ extern "C" int mivora_forwarding_program(int, char **)
     struct Screen *screen = intuition->LockPubScreen(NULL);
     gaveAddress("LockPubScreen", screen);
     intuition->UnlockPubScreen(NULL, screen);
+    gaveNumber("DoubleClick", intuition->DoubleClick(7, 900000, 8, 300000));
     struct Library *wbLibrary = IExec->OpenLibrary("workbench.library", 39);
     struct WorkbenchIFace *workbench =
         (struct WorkbenchIFace *)IExec->GetInterface(wbLibrary, "main", 1, NULL);
@@ -162,6 +163,7 @@ extern "C" int mivora_forwarding_program(int, char **)
     struct Screen *screen = LockPubScreen(NULL);
     gaveAddress("LockPubScreen", screen);
     UnlockPubScreen(NULL, screen);
+    gaveNumber("DoubleClick", DoubleClick(7, 900000, 8, 300000));
     IntuitionBase = savedBase;
     gaveNumber("puts", puts("line"));
     gaveNumber("printf", printf("%d\n", 42));

@@ -32,6 +32,7 @@ amigaos4)
 Printf: text 12345
 VPrintf: 678
 LockPubScreen: 1024x768
+DoubleClick: 1 0
 selected: Work:Docs/A
 selected: Work:Docs/C
 hook: Work:Docs/A
@@ -50,6 +51,7 @@ morphos)
     console="$common
 VPrintf: 678
 LockPubScreen: 1024x768
+DoubleClick: 1 0
 $atexits"
     kinds='VECTOR|BYTE_VECTOR|VECTOR_DECLARED'
     column=3

@@ -148,6 +148,8 @@ int main(void)
     struct Screen *screen = intuition->LockPubScreen(NULL);
     say("LockPubScreen: %ldx%ld\n", screen ? screen->Width : 0, screen ? screen->Height : 0);
     intuition->UnlockPubScreen(NULL, screen);
+    say("DoubleClick: %ld %ld\n", (LONG)intuition->DoubleClick(3, 900000, 4, 400000),
+        (LONG)intuition->DoubleClick(3, 900000, 4, 400001));
     struct Library *wbLibrary = IExec->OpenLibrary("workbench.library", 39);
     struct WorkbenchIFace *workbench =
         (struct WorkbenchIFace *)IExec->GetInterface(wbLibrary, "main", 1, NULL);
@@ -209,6 +211,8 @@ int main(void)
     struct Screen *screen = LockPubScreen(NULL);
     say("LockPubScreen: %ldx%ld\n", screen ? screen->Width : 0, screen ? screen->Height : 0);
     UnlockPubScreen(NULL, screen);
+    say("DoubleClick: %ld %ld\n", (LONG)DoubleClick(3, 900000, 4, 400000),
+        (LONG)DoubleClick(3, 900000, 4, 400001));
     DeleteIORequest(request);
     DeleteMsgPort(port);
     CloseLibrary(library);

@@ -74,7 +74,11 @@ INSTANTIATE_TEST_SUITE_P(
                       /* rejected command lines run nothing, the switches that were right included */
                       DispatchCase{{"X=abc", "CLICK"}, {}}, DispatchCase{{"X=1", "CLICK", "3", "4"}, {}},
                       DispatchCase{{"CLICK", "CLICK"}, {}}, DispatchCase{{"X=\"5", "CLICK"}, {}},
-                      DispatchCase{{"X=4294967296", "CLICK"}, {}}, DispatchCase{{"X", "CLICK"}, {}},
+                      DispatchCase{{"X", "CLICK"}, {}}, DispatchCase{{"CLICK="}, {}},
+                      /* numbers past 32 bits keep their low 32 bits, as the platform's parser reads them */
+                      DispatchCase{{"X=4294967396", "CLICK"}, concat({{"move 100,384"}, click})},
+                      DispatchCase{{"X=4294967296"}, {"move 0,384"}},
+                      DispatchCase{{"X=2147483648", "CLICK"}, click},
                       /* a ';' word the user typed is a word ReadArgs sees, not the start of a comment */
                       DispatchCase{{";", "X=5", "CLICK"}, {}}, DispatchCase{{"X=5", ";", "CLICK"}, {}},
                       DispatchCase{{"X=5;", "CLICK"}, {}}));

@@ -320,10 +320,10 @@ struct InputPipe
     }
 };
 
-TEST(Program, ALineTooLongAfterTheQuestionMarkIsReadToItsEndAndNoFurther)
+TEST(Program, ALongAnswerToTheQuestionMarkIsReadToItsEndAndNoFurther)
 {
     InputPipe input;
-    const std::string line = "X=1 CLICK" + std::string(4200, ' ') + "\n";
+    const std::string line = "X=1 Y=2" + std::string(60000, ' ') + "CLICK\n";
     ASSERT_EQ((ssize_t)line.size(), write(input.write, line.data(), line.size()));
     ASSERT_EQ(14, write(input.write, "echo INJECTED\n", 14));
     input.closeWrite();
@@ -331,8 +331,8 @@ TEST(Program, ALineTooLongAfterTheQuestionMarkIsReadToItsEndAndNoFurther)
     options.inChild = [&input] { dup2(input.read, 0); };
     const Process p = mt::runProcess({"?"}, {"MIVORA_TRACE=-"}, options);
     EXPECT_EQ("X/N,Y/N,CLICK/S,DOUBLECLICK/S,UNSELECT/S: ", p.out);
-    EXPECT_NE(std::string::npos, p.err.find("-> NULL, IoErr 120")) << p.err;
-    EXPECT_EQ(std::string::npos, p.err.find("DoIO(")) << "nothing runs";
+    EXPECT_NE(std::string::npos, p.err.find("# pointer 1,2\n# button up\n")) << p.err;
+    EXPECT_NE(std::string::npos, p.err.find("# press 1,2 single\n")) << "the click past the blanks";
     EXPECT_EQ("echo INJECTED\n", input.rest()) << "the next line is left for whoever reads next";
 }
 

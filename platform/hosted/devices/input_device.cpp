@@ -161,10 +161,10 @@ void beginIO(struct IORequest *request)
         /* The record as the device received it, before the stream takes the event. */
         const std::string line = journaling() ? journalLine(command, event, pixel) : std::string();
         /* An event the stream could not take (its display gone) did not enter it: the request fails. */
-        if (!enterEvent(event, pixel, pixel && screenNamed(pixel->iepp_Screen)))
+        const MachineTime now = tick();
+        if (!enterEvent(event, pixel, pixel && screenNamed(pixel->iepp_Screen), now))
             return refuse(request, IOERR_ABORTED);
         journal(line);
-        const MachineTime now = tick();
         event.ie_TimeStamp.Seconds = now.seconds;
         event.ie_TimeStamp.Microseconds = now.microseconds;
         event.ie_SubClass = scratchSubClass;

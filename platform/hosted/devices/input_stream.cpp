@@ -30,6 +30,7 @@ class InputStream : public Service
         pointerKnown = backend->position(pointerX, pointerY);
         leftDown = false;
         follower = nullptr;
+        buttonFollower = nullptr;
         screenNamer = nullptr;
         failureReported = false;
         return true;
@@ -48,6 +49,7 @@ class InputStream : public Service
         }
         backend.reset();
         follower = nullptr;
+        buttonFollower = nullptr;
     }
 
     std::string pointerText() const
@@ -81,6 +83,7 @@ class InputStream : public Service
     bool leftDown = false;
     bool failureReported = false;
     std::function<void(WORD, WORD)> follower;
+    std::function<void(bool, MachineTime)> buttonFollower;
     const char *(*screenNamer)(const void *screen) = nullptr;
 } stream;
 
@@ -88,7 +91,8 @@ const RoomRegistration registration(Rank::InputStream, stream);
 
 } // namespace
 
-bool enterEvent(const struct InputEvent &event, const struct IEPointerPixel *pixel, bool onScreen)
+bool enterEvent(const struct InputEvent &event, const struct IEPointerPixel *pixel, bool onScreen,
+                MachineTime when)
 {
     InputBackend &backend = *stream.backend;
     bool moved = false;
@@ -121,7 +125,11 @@ bool enterEvent(const struct InputEvent &event, const struct IEPointerPixel *pix
             if (!stream.delivered(backend.button(buttons[button - IECODE_LBUTTON], down)))
                 return false;
             if (button == IECODE_LBUTTON)
+            {
                 stream.leftDown = down;
+                if (stream.buttonFollower)
+                    stream.buttonFollower(down, when);
+            }
         }
     }
     if (moved)
@@ -169,6 +177,11 @@ const char *backendName()
 void followPointer(const std::function<void(WORD x, WORD y)> &follower)
 {
     stream.follower = follower;
+}
+
+void followLeftButton(const std::function<void(bool down, MachineTime when)> &follower)
+{
+    stream.buttonFollower = follower;
 }
 
 void nameScreensWith(const char *(*namer)(const void *screen))

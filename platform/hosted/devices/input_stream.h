@@ -9,6 +9,8 @@
 #ifndef MIVORA_HOSTED_INPUT_STREAM_H
 #define MIVORA_HOSTED_INPUT_STREAM_H
 
+#include "machine/clock.h"
+
 #include <exec/types.h>
 #include <devices/inputevent.h>
 
@@ -18,11 +20,13 @@
 namespace hosted
 {
 
-/* Enters one event: a pointer-position event places the pointer at `pixel` (when `onScreen`, the
- * position names the machine's screen); a raw mouse event moves it (relative movements only) and
- * presses or releases a button. False when the backend could not carry it out (a display server that
- * went away): the event did not enter the stream, and the failure has been reported, once a run. */
-bool enterEvent(const struct InputEvent &event, const struct IEPointerPixel *pixel, bool onScreen);
+/* Enters one event, at the time `when` input.device stamps it with: a pointer-position event places the
+ * pointer at `pixel` (when `onScreen`, the position names the machine's screen); a raw mouse event moves
+ * it (relative movements only) and presses or releases a button. False when the backend could not carry
+ * it out (a display server that went away): the event did not enter the stream, and the failure has
+ * been reported, once a run. */
+bool enterEvent(const struct InputEvent &event, const struct IEPointerPixel *pixel, bool onScreen,
+                MachineTime when);
 
 /* The screen the pointer lives on, as the backend has it. */
 void inputScreenSize(WORD &width, WORD &height);
@@ -35,6 +39,8 @@ bool leftButtonDown();
 const char *backendName();
 /* Called with the pointer's position whenever an event has moved it (Intuition follows it). */
 void followPointer(const std::function<void(WORD x, WORD y)> &follower);
+/* Called with each press and release of the left button that entered the stream, and its time. */
+void followLeftButton(const std::function<void(bool down, MachineTime when)> &follower);
 /* The screens an event may name are those of the handler above the stream, Intuition, which tells the
  * stream how to name them: the screen's name, or none when the address is no screen. */
 void nameScreensWith(const char *(*namer)(const void *screen));

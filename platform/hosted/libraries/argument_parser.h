@@ -1,8 +1,9 @@
 /* SPDX-License-Identifier: MIT */
-/* dos's argument parser: a template ("X/N,Y/N,CLICK/S"), the words of a line, and ReadArgs, which fills
- * one slot per template item from the process's command line (or the line typed after `?`). Its line
- * buffer holds 4095 characters before the line feed: a longer line fails the parse with IoErr 120, "line
- * too long". */
+/* dos's argument parser: a template ("X/N,Y/N,CLICK/S"), the items of a line as ReadItem reads them, and
+ * ReadArgs, which fills one slot per template item from the process's command line (or the caller's
+ * source), and for a line that ends with a `?` from the words before it and the line typed then. The
+ * command line holds 4095 characters before its line feed: a longer one fails the parse with IoErr 120,
+ * "line too long"; a typed line may be as long as the machine's memory takes. */
 #ifndef MIVORA_HOSTED_ARGUMENT_PARSER_H
 #define MIVORA_HOSTED_ARGUMENT_PARSER_H
 
@@ -16,8 +17,7 @@
 namespace hosted
 {
 
-/* The line buffer: a command line, or a line typed after `?`, holds at most this many characters before
- * its line feed. */
+/* The command line holds at most this many characters before its line feed. */
 constexpr size_t maxLineLength = 4095;
 
 /* A /N slot points at a LONG that lives until FreeArgs, a given /S slot holds DOSTRUE, an absent item's

@@ -3,6 +3,7 @@
 
 #include "machine/service.h"
 
+#include <algorithm>
 #include <errno.h>
 #include <poll.h>
 #include <string.h>
@@ -32,7 +33,7 @@ class Console : public Service
 
     const Sink *output = nullptr;
     int inputFd = 0;
-    const std::string *input = nullptr;
+    std::string *input = nullptr; /* what is read of it is taken from it */
 } console;
 
 const RoomRegistration registration(Rank::Console, console);
@@ -46,10 +47,6 @@ bool consoleWrite(const char *data, size_t length)
 
 namespace
 {
-
-/* How much of a line too long is read and dropped, at most: an input that never ends a line (a device
- * of zeros) does not keep the run for ever. */
-constexpr size_t dropLimit = 1u << 20;
 
 /* Reads up to `size` bytes, waiting for input when the descriptor was given non-blocking; the bytes
  * read, 0 at the end of the input, -1 when it cannot be read. */
@@ -70,30 +67,13 @@ ssize_t readInput(int fd, char *buffer, size_t size)
     }
 }
 
-/* Reads and drops the rest of a line, its line feed included. An input that can be repositioned (a
- * file) is read in blocks and put back just after the line feed; any other, a byte at a time, so that
- * nothing after the line is taken from it. */
-LineRead dropRestOfLine(int fd)
+/* Where a line of `text` ends: its line feed or NUL, or npos. */
+size_t lineEnd(const char *text, size_t length)
 {
-    const bool seekable = lseek(fd, 0, SEEK_CUR) >= 0;
-    char buffer[4096];
-    for (size_t dropped = 0; dropped < dropLimit;)
-    {
-        const ssize_t got = readInput(fd, buffer, seekable ? sizeof buffer : 1);
-        if (got < 0)
-            return LineRead::Failed;
-        if (got == 0)
-            break;
-        const char *feed = (const char *)memchr(buffer, '\n', (size_t)got);
-        if (feed)
-        {
-            if (seekable)
-                lseek(fd, (off_t)(feed + 1 - buffer) - got, SEEK_CUR);
-            break;
-        }
-        dropped += (size_t)got;
-    }
-    return LineRead::TooLong;
+    for (size_t i = 0; i < length; ++i)
+        if (text[i] == '\n' || text[i] == 0)
+            return i;
+    return std::string::npos;
 }
 
 } // namespace
@@ -105,29 +85,46 @@ LineRead consoleReadLine(std::string &line, size_t limit)
         return LineRead::End;
     if (console.input)
     {
-        const std::string &input = *console.input;
-        const size_t end = input.find('\n');
-        if ((end == std::string::npos ? input.size() : end) > limit)
+        std::string &input = *console.input;
+        const size_t end = std::min(lineEnd(input.data(), input.size()), input.size());
+        if (end > limit)
+        {
+            input.erase(0, limit);
             return LineRead::TooLong;
-        line = input.substr(0, end);
-        return input.empty() ? LineRead::End : LineRead::Line;
+        }
+        const bool empty = input.empty();
+        line.assign(input, 0, end);
+        input.erase(0, std::min(end + 1, input.size()));
+        return empty ? LineRead::End : LineRead::Line;
     }
-    /* A byte at a time, so that nothing after the line is taken from the input. */
-    for (char c;;)
+    /* An input that can be repositioned (a file) is read in blocks and put back just after the line's
+     * end; any other a byte at a time, so that nothing after the line is taken from it. */
+    const bool seekable = lseek(console.inputFd, 0, SEEK_CUR) >= 0;
+    char buffer[4096];
+    for (;;)
     {
-        const ssize_t got = readInput(console.inputFd, &c, 1);
+        const ssize_t got = readInput(console.inputFd, buffer, seekable ? sizeof buffer : 1);
         if (got < 0)
             return LineRead::Failed;
         if (got == 0)
             return line.empty() ? LineRead::End : LineRead::Line;
-        if (c == '\n')
-            return LineRead::Line;
-        if (line.size() == limit)
+        const size_t end = lineEnd(buffer, (size_t)got);
+        const size_t taken = end == std::string::npos ? (size_t)got : end;
+        if (line.size() + taken > limit)
         {
+            /* What the caller has no room for stays unread. */
+            if (seekable)
+                lseek(console.inputFd, (off_t)(limit - line.size()) - got, SEEK_CUR);
             line.clear();
-            return dropRestOfLine(console.inputFd);
+            return LineRead::TooLong;
         }
-        line += c;
+        line.append(buffer, taken);
+        if (end != std::string::npos)
+        {
+            if (seekable)
+                lseek(console.inputFd, (off_t)(end + 1) - got, SEEK_CUR);
+            return LineRead::Line;
+        }
     }
 }
 

@@ -1,10 +1,9 @@
 /* SPDX-License-Identifier: MIT */
 /* The console: the process's one output and input, shared by dos and the C library, so that their bytes
  * land in call order. The C library's output calls write through it unbuffered. The line typed after `?`
- * is read one line and no further; one too long for ReadArgs is read and dropped up to its line feed (up
- * to 1 MiB more after the 4,096 characters the buffer took), so that its tail is not left for whoever
- * reads the input next (a shell, say). An input given non-blocking is waited for; one that cannot be read
- * (not its end) fails the parse with IoErr 224. */
+ * is read one line and no further: up to its line feed, a NUL or the input's end; what a caller has no
+ * room for stays unread. An input given non-blocking is waited for; one that cannot be read (not its end)
+ * fails the parse with IoErr 224. */
 #ifndef MIVORA_HOSTED_CONSOLE_H
 #define MIVORA_HOSTED_CONSOLE_H
 
@@ -24,12 +23,11 @@ enum class LineRead
 {
     Line,    /* a whole line, ended by a line feed or by the end of the input */
     End,     /* nothing left to read */
-    TooLong, /* more than `limit` characters before a line feed; read and dropped up to it */
+    TooLong, /* more than `limit` characters before its end; the rest is left unread */
     Failed   /* the input cannot be read (the host's error, not the end of the input) */
 };
-/* One line from the console's input, without its line feed, and nothing after it: a line too long is
- * read to its line feed all the same, so that no tail of it is left for whoever reads next. A read
- * that would block waits for input. */
+/* One line from the console's input, without its line feed (or the NUL that ends it), and nothing after
+ * it. A read that would block waits for input. */
 LineRead consoleReadLine(std::string &line, size_t limit);
 
 /* The C library's output: puts(text) writes the text and a line feed and returns a non-negative number,

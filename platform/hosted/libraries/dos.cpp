@@ -133,7 +133,8 @@ STRPTR pathPart(CONST_STRPTR path)
     return (STRPTR)(colon ? colon + 1 : path);
 }
 
-/* StrToLong(" -12x"): skips blanks and tabs, one sign, decimal digits; the characters used, or -1. */
+/* StrToLong(" -12x"): skips blanks and tabs, one sign, decimal digits; the characters used, or -1 (and
+ * 0 in the value) when there are no digits. */
 LONG strToLong(CONST_STRPTR text, LONG *value)
 {
     const char *c = text;
@@ -143,14 +144,15 @@ LONG strToLong(CONST_STRPTR text, LONG *value)
     if (*c == '-' || *c == '+')
         negative = *c++ == '-';
     if (*c < '0' || *c > '9')
-        return -1;
-    unsigned long long number = 0;
-    while (*c >= '0' && *c <= '9')
     {
-        number = number * 10 + (unsigned)(*c++ - '0');
-        number &= 0xFFFFFFFFFFull; /* keep within range; ReadArgs checks the range itself */
+        *value = 0;
+        return -1;
     }
-    *value = (LONG)(ULONG)(negative ? (0 - number) : number);
+    /* No range check, as on the platform: a number too large keeps its low 32 bits. */
+    ULONG number = 0;
+    while (*c >= '0' && *c <= '9')
+        number = number * 10 + (ULONG)(*c++ - '0');
+    *value = (LONG)(negative ? 0 - number : number);
     return (LONG)(c - text);
 }
 

@@ -7,6 +7,7 @@
 #include "machine/ledger.h"
 #include "machine/memory.h"
 #include "machine/report.h"
+#include "machine/trace.h"
 
 #include <string.h>
 #include <strings.h>
@@ -40,6 +41,8 @@ class Intuition : public Service
         knownPointer(x, y);
         follow(x, y);
         followPointer([this](WORD x, WORD y) { follow(x, y); });
+        pressed = false;
+        followLeftButton([this](bool down, MachineTime when) { judge(down, when); });
         nameScreensWith([](const void *screen) -> const char *
                         { return isScreen((const struct Screen *)screen) ? screenName() : nullptr; });
         return true;
@@ -56,9 +59,25 @@ class Intuition : public Service
         record->MouseY = y;
     }
 
+    /* Each press against the one before, as a window's program (or Intuition) judges a double click. */
+    void judge(bool down, MachineTime when)
+    {
+        if (!down)
+            return;
+        const bool twice =
+            pressed && doubleClick(last.seconds, last.microseconds, when.seconds, when.microseconds);
+        pressed = true;
+        last = when;
+        if (tracing())
+            traceStateAfterCall("press " + std::to_string(record->MouseX) + "," +
+                                std::to_string(record->MouseY) + (twice ? " double" : " single"));
+    }
+
     struct Screen *record = nullptr;
     char *name = nullptr;
     bool isPublic = true;
+    bool pressed = false; /* a press seen, at `last` */
+    MachineTime last = {0, 0};
 } intuition;
 
 const RoomRegistration registration(Rank::Intuition, intuition);
@@ -90,6 +109,15 @@ void unlockPubScreen(CONST_STRPTR name, struct Screen *screen)
         return;
     if (!release("screenlock", screen))
         misuse("UnlockPubScreen(" + nameOf(screen) + "): the screen is not locked");
+}
+
+BOOL doubleClick(ULONG sSeconds, ULONG sMicros, ULONG cSeconds, ULONG cMicros)
+{
+    /* Seconds apart, unsigned: a second time in an earlier second is never a double click. */
+    if (cSeconds - sSeconds > 4)
+        return FALSE;
+    const LONG apart = (LONG)(cMicros + 1000000 * (cSeconds - sSeconds) - sMicros);
+    return (ULONG)(apart < 0 ? -apart : apart) <= doubleClickMicros;
 }
 
 bool isScreen(const struct Screen *screen)

@@ -72,7 +72,7 @@ struct Channels
     Sink trace;
     Sink events;
     int consoleInputFd = 0;
-    const std::string *consoleInput = nullptr;
+    std::string *consoleInput = nullptr; /* the console's input, taken from as it is read */
     /* Where shutdown leaves the names it gave, name to address (tests). */
     std::map<std::string, uintptr_t> *namesOut = nullptr;
 };

@@ -47,6 +47,17 @@ void traceState(const std::string &line)
         state.trace->write("# " + line + "\n");
 }
 
+void traceStateAfterCall(const std::string &line)
+{
+    if (!tracing())
+        return;
+    if (state.depth == 0)
+        return traceState(line);
+    state.nested += "# ";
+    state.nested += line;
+    state.nested += '\n';
+}
+
 std::string &beginCallbackLine()
 {
     state.nested.append(2 * state.depth, ' ');

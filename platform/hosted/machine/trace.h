@@ -20,6 +20,9 @@ bool traceAttached();
 bool tracing();
 
 void traceState(const std::string &line);
+/* A state line made within a call: written after the call's line (and those of the calls within it made
+ * before it); outside a call, at once. */
+void traceStateAfterCall(const std::string &line);
 /* The line of a call the system makes into the program (a hook), under the call it is made within:
  * written into the trace's own text where it goes, between the two calls, after the hook has returned
  * (nothing of the program's runs while the line is made). */

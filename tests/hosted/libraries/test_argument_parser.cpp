@@ -1,9 +1,14 @@
 /* SPDX-License-Identifier: MIT */
-/* dos's argument parser: ReadArgs and the template language, quotes, `?` and the line buffer. */
+/* dos's argument parser: ReadArgs and the template language as the platform's parser takes a line, quotes,
+ * a `?` that asks, a caller's source, and the line's bounds. */
 #include "harness.h"
 
 #include "libraries/argument_parser.h"
 #include "libraries/dos.h"
+#include "machine/memory.h"
+
+#include <dos/dos.h>
+#include <string.h>
 
 namespace
 {
@@ -64,23 +69,51 @@ TEST_F(ArgumentParser, ReadArgsFollowsTheTemplateLanguage)
         {"CLICK 100", "100 - on - -"},
         {"Y=3 9", "9 3 - - -"},
         {"X=-5 Y=+7", "-5 7 - - -"},
-        {"X=2147483647 Y=-2147483648", "2147483647 -2147483648 - - -"},
+        {"X=007", "7 - - - -"},
         {"X=\" 12\"", "12 - - - -"},
         {"UNSELECT DOUBLECLICK", "- - - on on"},
         {"X=1 ; CLICK", "1 - - - -"},
+        {"X=1;CLICK", "fail 115"},
         {"\tX=1\t", "1 - - - -"},
         {"X=10abc", "fail 115"},
         {"X=\"\"", "fail 115"},
-        {"X=4294967296", "fail 115"},
-        {"X=2147483648", "fail 115"},
         {"X=-", "fail 115"},
         {"X=1 X=2", "fail 118"},
         {"CLICK CLICK", "fail 115"},
         {"\"CLICK\"", "fail 115"},
-        {"X", "fail 117"},
-        {"X=", "fail 117"},
         {"1 2 3", "fail 118"},
-        {"X=\"5", "fail 120"},
+        /* numbers as the platform's StrToLong makes them, with no range check: the low 32 bits */
+        {"X=2147483647 Y=-2147483648", "2147483647 -2147483648 - - -"},
+        {"X=2147483648", "-2147483648 - - - -"},
+        {"X=4294967295", "-1 - - - -"},
+        {"X=4294967296", "0 - - - -"},
+        {"X=4294967396", "100 - - - -"},
+        {"X=-4294967297", "-1 - - - -"},
+        {"X=18446744073709551716", "100 - - - -"},
+        /* an `=` ends the word before it; one standing alone belongs to a keyword that takes a value */
+        {"X==5", "5 - - - -"},
+        {"X===5", "fail 114"},
+        {"=", "fail 114"},
+        {"X=1 X = 2", "fail 114"},
+        {"CLICK= X=3", "3 - on - -"},
+        {"CLICK=", "fail 114"},
+        {"CLICK=\t", "- - on - -"},
+        {"CLICK= ", "- - on - -"},
+        {"CLICK\t", "- - on - -"},
+        /* a keyword at the line's end: with its `=`, left out; without, or with a blank after, 117 */
+        {"X=", "- - - - -"},
+        {"X= ", "fail 117"},
+        {"X", "fail 117"},
+        {"X=;", "fail 117"},
+        /* a quote left open: after a keyword and its `=` the keyword lacks its value; else too long */
+        {"X=\"5", "fail 117"},
+        {"X = \"5", "fail 120"},
+        {"\"5", "fail 120"},
+        /* the keyword held to the template's characters as they stand */
+        {"X/N=7", "7 - - - -"},
+        {"click/s", "- - on - -"},
+        {"CLIC", "fail 115"},
+        {"CLICKS", "fail 115"},
     };
     for (const auto &c : cases)
     {
@@ -103,11 +136,16 @@ TEST_F(ArgumentParser, ReadArgsQuotesAndOtherModifiers)
         {"NAME", "\"*e\"", "'\x1b'"},
         {"NAME", "\"with blanks\"", "'with blanks'"},
         {"NAME", "a*b", "'a*b'"},
+        {"NAME", "\"a*", "fail 120"},
         {"NAME/A", "", "fail 116"},
+        {"NAME/A,OTHER", "a", "'a' -"},
+        {"NAME/A/K", "", "fail 118"},
+        {"ON/S/A", "", "fail 118"},
         {"FROM/K,TO", "a", "- 'a'"},
         {"FROM/K,TO", "FROM a", "'a' -"},
         {"FROM/K,TO", "to=b from=a", "'a' 'b'"},
         {"FROM=SOURCE/K", "SOURCE x", "'x'"},
+        {"FROM=SOURCE/K", "from=x", "'x'"},
         {"X/Q", "", "fail 114"},
         {"A,,B", "", "fail 114"},
         {"X/", "", "fail 114"},
@@ -121,25 +159,114 @@ TEST_F(ArgumentParser, ReadArgsQuotesAndOtherModifiers)
     }
 }
 
-TEST_F(ArgumentParser, QuestionMarkPromptsAndParsesTheTypedLine)
+TEST_F(ArgumentParser, AQuestionMarkEndingTheLineShowsTheTemplateAndTakesTheAnswer)
 {
-    input = "X=3 CLICK\n";
-    EXPECT_EQ("3 - on - -", parse("?"));
-    EXPECT_EQ("X/N,Y/N,CLICK/S,DOUBLECLICK/S,UNSELECT/S: ", console);
-    EXPECT_EQ("fail 115", parse("\"?\"")) << "a quoted ? is a value";
+    const std::string prompt = "X/N,Y/N,CLICK/S,DOUBLECLICK/S,UNSELECT/S: ";
+    const struct
+    {
+        const char *line;
+        std::string typed;
+        const char *slots;
+        int prompts;
+    } cases[] = {
+        {"?", "X=3 CLICK\n", "3 - on - -", 1},
+        {"  ?  ", "X=3\n", "3 - - - -", 1},
+        /* the words before it stay, the answer comes after them */
+        {"X=3 ?", "CLICK\n", "3 - on - -", 1},
+        {"X=3\t?", "Y=4\n", "3 4 - - -", 1},
+        /* an answer that ends with a `?` itself asks again, keeping what was typed */
+        {"?", "Y=4 ?\nCLICK\n", "- 4 on - -", 2},
+        /* the answer ends at its line feed, a NUL or the input's end */
+        {"?", "X=5", "5 - - - -", 1},
+        /* not a `?` that asks: one inside a word, after an `=`, quoted, or with a word after it */
+        {"X?", "", "fail 115", 0},
+        {"X=?", "", "fail 115", 0},
+        {"\"?\"", "", "fail 115", 0},
+        {"\"a ?", "", "fail 120", 0},
+        {"? X=1", "", "fail 118", 0},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(std::string(c.line) + " | " + c.typed);
+        console.clear();
+        input = c.typed;
+        EXPECT_EQ(c.slots, parse(c.line));
+        std::string prompts;
+        for (int i = 0; i < c.prompts; ++i)
+            prompts += prompt;
+        EXPECT_EQ(prompts, console);
+    }
+    input = std::string("X=6\0CLICK\n", 10);
+    EXPECT_EQ("6 - - - -", parse("?"));
+    EXPECT_EQ("CLICK\n", input) << "the answer ends at the NUL, and what follows it is left unread";
 }
 
-TEST_F(ArgumentParser, ALineLongerThanTheBufferIsTooLong)
+TEST_F(ArgumentParser, ACallersSourceIsReadFromItsPlaceAndAsksOnlyWhenAllowed)
+{
+    char text[] = "Z X=12 CLICK\n";
+    LONG slots[5] = {0, 0, 0, 0, 0};
+    hosted::Call call(hosted::Entry::ReadArgs, {});
+    hosted::setCommandLine("Y=99\n");
+    /* A parser object of the caller's own, its source set: not the command line. */
+    struct RDArgs *object = (struct RDArgs *)hosted::allocDosObject(DOS_RDARGS, call);
+    ASSERT_NE(nullptr, object);
+    object->RDA_Source.CS_Buffer = (STRPTR)text;
+    object->RDA_Source.CS_Length = (LONG)strlen(text);
+    object->RDA_Source.CS_CurChr = 2;
+    ASSERT_EQ(object, hosted::readArgs("X/N,Y/N,CLICK/S,DOUBLECLICK/S,UNSELECT/S", slots, object, call));
+    EXPECT_EQ(12, *(LONG *)(uintptr_t)slots[0]) << "read from CS_CurChr, past the Z";
+    EXPECT_EQ(0, slots[1]) << "not the command line's Y";
+    EXPECT_EQ((LONG)strlen(text), object->RDA_Source.CS_CurChr) << "left where reading stopped";
+    hosted::freeArgs(object);
+    /* A `?` at its end: with RDAF_NOPROMPT a word like any other, else the template and an answer that
+     * comes from the rest of the source itself, not from the console. */
+    char asking[] = "X=1 ?\n";
+    object->RDA_Source.CS_Buffer = (STRPTR)asking;
+    object->RDA_Source.CS_Length = (LONG)strlen(asking);
+    object->RDA_Source.CS_CurChr = 0;
+    object->RDA_Flags = RDAF_NOPROMPT;
+    input = "CLICK\n";
+    EXPECT_EQ(nullptr, hosted::readArgs("X/N,Y/N,CLICK/S,DOUBLECLICK/S,UNSELECT/S", slots, object, call));
+    EXPECT_EQ(ERROR_BAD_NUMBER, hosted::ioErr()) << "the ? given to Y";
+    EXPECT_EQ("", console);
+    object->RDA_Flags = 0;
+    object->RDA_Source.CS_CurChr = 0;
+    EXPECT_EQ(nullptr, hosted::readArgs("X/N,Y/N,CLICK/S,DOUBLECLICK/S,UNSELECT/S", slots, object, call));
+    EXPECT_EQ("X/N,Y/N,CLICK/S,DOUBLECLICK/S,UNSELECT/S: ", console);
+    EXPECT_EQ(ERROR_TOO_MANY_ARGS, hosted::ioErr()) << "X=1 X=1: the second X given to Y, its 1 to none";
+    hosted::freeDosObject(DOS_RDARGS, object);
+}
+
+TEST_F(ArgumentParser, AskedAgainTheExtendedHelpIsShown)
+{
+    hosted::Call call(hosted::Entry::ReadArgs, {});
+    struct RDArgs *object = (struct RDArgs *)hosted::allocDosObject(DOS_RDARGS, call);
+    ASSERT_NE(nullptr, object);
+    char help[] = "Moves the pointer";
+    object->RDA_ExtHelp = (STRPTR)help;
+    hosted::setCommandLine("?\n");
+    input = "?\nX=2\n";
+    LONG slots[5] = {0, 0, 0, 0, 0};
+    ASSERT_EQ(object, hosted::readArgs("X/N,Y/N,CLICK/S,DOUBLECLICK/S,UNSELECT/S", slots, object, call));
+    EXPECT_EQ(2, *(LONG *)(uintptr_t)slots[0]);
+    EXPECT_EQ("X/N,Y/N,CLICK/S,DOUBLECLICK/S,UNSELECT/S: Moves the pointer: ", console);
+    hosted::freeArgs(object);
+    hosted::freeDosObject(DOS_RDARGS, object);
+}
+
+TEST_F(ArgumentParser, TheCommandLineHasItsBufferAndAnAnswerTheMachinesMemory)
 {
     const std::string fits = "X=1 " + std::string(hosted::maxLineLength - 4, ' ');
-    input = fits + "\n";
-    EXPECT_EQ("1 - - - -", parse("?"));
-    input = fits + " \n";
-    EXPECT_EQ("fail 120", parse("?")) << "a typed line one past the buffer";
-    input = std::string(100000, 'X');
-    EXPECT_EQ("fail 120", parse("?")) << "a typed line with no end";
     EXPECT_EQ("1 - - - -", parse(fits));
-    EXPECT_EQ("fail 120", parse(fits + " ")) << "the command line has the same buffer";
+    EXPECT_EQ("fail 120", parse(fits + " ")) << "a command line one past the buffer";
+    input = "X=1 CLICK" + std::string(100000, ' ') + "\n";
+    EXPECT_EQ("1 - on - -", parse("?")) << "an answer longer than the command line's buffer";
+    const size_t room = hosted::arenaFree();
+    input = "CLICK" + std::string(room - 5, ' ');
+    EXPECT_EQ("- - on - -", parse("?")) << "an answer as long as the machine's free memory";
+    input = "CLICK" + std::string(room - 4, ' ');
+    EXPECT_EQ("fail 103", parse("?")) << "one character more";
+    EXPECT_EQ(" ", input) << "what did not fit is left unread";
 }
 
 TEST_F(ArgumentParser, AbsentItemsKeepWhatTheCallerSet)

@@ -473,7 +473,7 @@ TEST(Outputs, ADashMeansStandardErrorForTheJournalToo)
     rmdir(directory);
 }
 
-TEST(Outputs, QuestionMarkReadsOneLineOfBoundedLength)
+TEST(Outputs, QuestionMarkReadsOneLineAndNoFurther)
 {
     const std::string trace = mt::temporaryFile();
     mt::ProcessOptions endless;
@@ -485,7 +485,8 @@ TEST(Outputs, QuestionMarkReadsOneLineOfBoundedLength)
     const mt::Process q = mt::runProcess({"?"}, {"MIVORA_TRACE=" + trace}, endless);
     EXPECT_EQ(0, q.rc);
     EXPECT_EQ("X/N,Y/N,CLICK/S,DOUBLECLICK/S,UNSELECT/S: ", q.out);
-    EXPECT_NE(std::string::npos, mt::readFile(trace).find("-> NULL, IoErr 120\n"));
+    EXPECT_NE(std::string::npos, mt::readFile(trace).find("array, rdargs#1) -> rdargs#1\n"))
+        << "an input of NULs: the first ends an empty answer";
     unlink(trace.c_str());
 }
 
