@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installs the Debian packages a task needs, only when some are missing: demo, all (every
-# configuration and test), release, bench, loader (the PowerPC machine that runs program files).
+# configuration and test), release, bench, loader (the PowerPC machine that runs program files), mutate
+# (the mutation tests' compiler).
 set -euo pipefail
 
 common=(cmake g++ make)
@@ -14,9 +15,10 @@ all) packages=("${common[@]}" python3 googletest clang-14 clang-format shellchec
     jlha-utils lhasa) ;; # the release archives: a packer, and another reader to check them
 release) packages=("${common[@]}" jlha-utils python3) ;;
 loader) packages=("${common[@]}" g++-12-powerpc-linux-gnu qemu-user) ;;
+mutate) packages=("${common[@]}" clang-16 libsqlite3-0 googletest python3) ;;
 bench) packages=("${common[@]}" libxcb1-dev libxcb-xtest0-dev libx11-dev libxtst-dev xvfb xauth xfonts-base xdotool time) ;;
 *)
-    echo "usage: $0 [demo|all|release|bench|loader]" >&2
+    echo "usage: $0 [demo|all|release|bench|loader|mutate]" >&2
     exit 2
     ;;
 esac

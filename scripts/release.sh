@@ -45,23 +45,28 @@ for field in "Author|$author" "Uploader|$uploader" "MIVORA_HOMEPAGE|${MIVORA_HOM
         echo "release: ${field%%|*} holds a control character (a line feed, a tab, ...), which a readme's header cannot" >&2
         exit 1
     fi
+    # Nor the name of a placeholder of the readme's, which would become another part of it.
+    if [[ "${field#*|}" =~ @[A-Z_]+@ ]]; then
+        echo "release: ${field%%|*} holds ${BASH_REMATCH[0]}, which names a part of the readme: write it otherwise" >&2
+        exit 1
+    fi
 done
 if ! [[ "$uploader" =~ ^[^[:space:]@()]+@[^[:space:]@()]+( \([^()]+\))?$ ]]; then
     echo "release: no uploader's address${uploader:+ (\"$uploader\" is not one)}: give it in MIVORA_UPLOADER=someone@example.org (or \"someone@example.org (Name)\"), or as git config user.email" >&2
     exit 1
 fi
-for field in "Author: $author" "Uploader: $uploader"; do
-    if [ "$(printf '%s' "$field" | wc -m)" -gt 78 ]; then
-        echo "release: the readme's header line \"${field:0:40}...\" is longer than the 78 characters the archive sites take" >&2
+# The sites' own form of the uploader, `address (Name)`: the author's name where none was given.
+[[ "$uploader" == *" ("* ]] || uploader="$uploader ($author)"
+# Each header line measured as the readme writes it: the template's line, its label padded, the value in it.
+for field in "Author|@AUTHOR@|$author" "Uploader|@UPLOADER@|$uploader"; do
+    IFS='|' read -r label placeholder value <<<"$field"
+    line=$(grep -m1 "^$label:" release/Mivora.readme.in)
+    line=${line/"$placeholder"/"$value"}
+    if [ "$(printf '%s' "$line" | wc -m)" -gt 78 ]; then
+        echo "release: the readme's header line \"${line:0:40}...\" is longer than the 78 characters the archive sites take" >&2
         exit 1
     fi
 done
-# The sites' own form of the uploader, `address (Name)`: the author's name where none was given.
-[[ "$uploader" == *" ("* ]] || uploader="$uploader ($author)"
-if [ "$(printf 'Uploader: %s' "$uploader" | wc -m)" -gt 78 ]; then
-    echo "release: the readme's header line \"Uploader: ${uploader:0:30}...\" is longer than the 78 characters the archive sites take" >&2
-    exit 1
-fi
 # Where problems are reported: the project's address for it, else the uploader's, written as the sites
 # show an address (they take the @ out of it).
 address=${uploader%% (*}

@@ -104,8 +104,10 @@ release_rc=0
 release_test=""
 [ -z "$(git status --porcelain --untracked-files=no 2>/dev/null)" ] || release_test=1
 # A reserved documentation address as the uploader's, in the sites' form with a name; an author whose
-# name holds what a substitution could take for something else (&).
-release_uploader="releases@example.org (Tom & Jerry)" release_author="Tom & Jerry"
+# name holds what a substitution could take for something else (&). Each 64 characters: its header line,
+# the label padded to 14, at the sites' 78 (the archives' check refuses one character more).
+release_uploader="releases@example.org (Tom & Jerry, who pack Mivora for the site)"
+release_author="Tom & Jerry, the cat and the mouse who wrote Mivora, and friends"
 MIVORA_RELEASE_TEST=$release_test MIVORA_UPLOADER=$release_uploader MIVORA_AUTHOR=$release_author \
     scripts/release.sh >build/release.log 2>&1 ||
     release_rc=$?

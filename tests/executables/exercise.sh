@@ -107,9 +107,34 @@ expect "WAIT: stopped at the same place every run, by the machine's time" 3 "$(g
 MIVORA_TRACE="$work/forever.trace" "${emulate[@]}" "$loader" "$file" WAIT </dev/null >/dev/null 2>"$work/forever.err"
 expect "WAIT, no time set: 300 seconds of the machine's" "Mivora: the program ran for more than 300 seconds (MIVORA_TIME_LIMIT) 301" \
     "$(cat "$work/forever.err") $(grep -c '^Delay(50)$' "$work/forever.trace")"
-MIVORA_TIME_LIMIT=0 "${emulate[@]}" "$loader" "$file" </dev/null >/dev/null 2>"$work/limit.err"
-expect "MIVORA_TIME_LIMIT that is not a number of seconds: one line and 20" \
-    "20: Mivora: MIVORA_TIME_LIMIT: \"0\" is not a number of seconds from 1 to 86400" "$?: $(cat "$work/limit.err")"
+# The longest time a program may be given is taken; the first past it, and anything but digits, refused in
+# one line (its value escaped) and 20.
+MIVORA_TIME_LIMIT=86400 timeout 60 "${emulate[@]}" "$loader" "$file" X=5 </dev/null >"$work/limit.out" 2>"$work/limit.err"
+expect "MIVORA_TIME_LIMIT=86400, the longest: taken, the program run to its end" \
+    "0 atexit: first registered, last run" "$? $(tail -1 "$work/limit.out")$(cat "$work/limit.err")"
+for limit in 0 86401 " 5" $'\t5' $'\n5' "5 " "+5" "-4294967295" "4294967297" "99999999999999999999999"; do
+    MIVORA_TIME_LIMIT=$limit "${emulate[@]}" "$loader" "$file" </dev/null >/dev/null 2>"$work/limit.err"
+    rc=$?
+    shown=${limit//$'\t'/\\x09}
+    shown=${shown//$'\n'/\\n}
+    expect "MIVORA_TIME_LIMIT=\"$shown\": one line and 20" \
+        "20: Mivora: MIVORA_TIME_LIMIT: \"${shown:0:40}\" is not a number of seconds from 1 to 86400" \
+        "$rc: $(cat "$work/limit.err")"
+done
+
+# The C library takes as many atexit functions as the loader keeps, 4096, and refuses the first past them;
+# all it took run. On MorphOS the start-up registers one of its own first (ixemul's call_fini).
+kept=4096
+[ "$build" = morphos ] && kept=4095
+for asked in $kept $((kept + 1)); do
+    MIVORA_TRACE="$work/atexit.trace" MIVORA_EVENTS="$work/atexit.events" \
+        timeout 120 "${emulate[@]}" "$loader" "$file" ATEXIT="$asked" </dev/null >"$work/atexit.out" 2>"$work/atexit.err"
+    expect "ATEXIT=$asked: return code" 0 "$?"
+    expect "  $kept taken, each run" "atexit: $asked asked, $kept taken|atexit: $kept taken, $((kept - 4)) ran before this" \
+        "$(grep '^atexit: [0-9]' "$work/atexit.out" | paste -sd'|')"
+    touch "$work/atexit.events"
+    outputs_whole "ATEXIT=$asked" "$work/atexit.trace" "$work/atexit.events" "$work/atexit.err"
+done
 
 # A command line far longer than ReadArgs takes reaches the program all the same, whose ReadArgs says so
 # (IoErr 120), as the built-in program's does.

@@ -79,6 +79,30 @@ static void third(void)
     puts("atexit: third registered, first run");
 }
 
+/* ATEXIT=N: functions registered until N are, three above among them; how many the C library took, and
+ * how many of them ran. */
+static LONG ran = 0;
+static void counted(void)
+{
+    ++ran;
+}
+static LONG taken = 3;
+static void tally(void)
+{
+    say("atexit: %ld taken, %ld ran before this\n", taken, ran);
+}
+static void registerUpTo(LONG wanted)
+{
+    bool room = wanted > taken && atexit(tally) == 0;
+    taken += room;
+    while (room && taken < wanted)
+    {
+        room = atexit(counted) == 0;
+        taken += room;
+    }
+    say("atexit: %ld asked, %ld taken\n", wanted, taken);
+}
+
 #if defined(__amigaos4__)
 /* The hook Workbench calls for each icon of the window: each answer is the icon's index, 0 unselects. */
 static ULONG answers = 0;
@@ -123,8 +147,8 @@ int main(void)
     block = IExec->AllocVecTagList(16, shared);
     IExec->FreeVec(block);
     struct RDArgs *rdargs = (struct RDArgs *)IDOS->AllocDosObject(DOS_RDARGS, NULL);
-    LONG slots[5] = {0, 0, 0, 0, 0};
-    struct RDArgs *parsed = IDOS->ReadArgs("X/N,SCRIBBLE/S,LOOP/S,WAIT/S,GLUE/S", slots, rdargs);
+    LONG slots[6] = {0, 0, 0, 0, 0, 0};
+    struct RDArgs *parsed = IDOS->ReadArgs("X/N,SCRIBBLE/S,LOOP/S,WAIT/S,GLUE/S,ATEXIT/N", slots, rdargs);
     say("ReadArgs: %s, X %ld\n", (LONG)(parsed ? "parsed" : "failed"), slots[0] ? *(LONG *)slots[0] : -1);
     /* LOOP: the program runs for ever without a call; WAIT: it waits for ever, a second at a time; GLUE:
      * it registers atexit functions for ever, calls of its C library that are none of the machine's. */
@@ -135,6 +159,8 @@ int main(void)
         IDOS->Delay(50);
     while (parsed && slots[4])
         atexit(first);
+    if (parsed && slots[5])
+        registerUpTo(*(LONG *)slots[5]);
     if (parsed)
         IDOS->FreeArgs(parsed);
     IDOS->FreeDosObject(DOS_RDARGS, rdargs);
@@ -184,8 +210,8 @@ int main(void)
     APTR block = AllocMem(16, MEMF_PUBLIC);
     FreeMem(block, 16);
     struct RDArgs *rdargs = (struct RDArgs *)AllocDosObject(DOS_RDARGS, NULL);
-    LONG slots[5] = {0, 0, 0, 0, 0};
-    struct RDArgs *parsed = ReadArgs("X/N,SCRIBBLE/S,LOOP/S,WAIT/S,GLUE/S", slots, rdargs);
+    LONG slots[6] = {0, 0, 0, 0, 0, 0};
+    struct RDArgs *parsed = ReadArgs("X/N,SCRIBBLE/S,LOOP/S,WAIT/S,GLUE/S,ATEXIT/N", slots, rdargs);
     say("ReadArgs: %s, X %ld\n", (LONG)(parsed ? "parsed" : "failed"), slots[0] ? *(LONG *)slots[0] : -1);
     for (volatile int forever = parsed && slots[2]; forever;)
     {
@@ -194,6 +220,8 @@ int main(void)
         Delay(50);
     while (parsed && slots[4])
         atexit(first);
+    if (parsed && slots[5])
+        registerUpTo(*(LONG *)slots[5]);
     /* SCRIBBLE: the program writes the end of its EmulHandle, memory it was given, as a program may: the
      * machine must go on as before. */
     if (parsed && slots[1])

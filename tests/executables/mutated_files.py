@@ -51,12 +51,36 @@ def mutate(data, rng):
     return bytes(out)
 
 
+def own_code(trace, code):
+    """Whether a return code is the program's own: its main returned, the machine shut down whole after it
+    (the trace's last line), and the host can carry the code (0 to 255)."""
+    return b"\n# main returned " in trace and trace.rstrip(b"\n").rsplit(b"\n", 1)[-1].startswith(
+        b"# shutdown: ") and 0 <= code <= 255
+
+
+# The judge, held to traces it must tell apart: a shutdown after main, a stop, a trace cut after main.
+WHOLE = b"# boot simulated\n# main MorphOS\n# main returned 21\n# pointer 1,1\n# shutdown: 0 leaks, 0 misuses\n"
+JUDGED = [
+    (WHOLE, 21, True),
+    (WHOLE, 255, True),
+    (WHOLE, 256, False),
+    (WHOLE.replace(b"# main returned 21\n", b""), 21, False),
+    (b"# boot simulated\n# main MorphOS\n# main returned 21\n# stop: the program touched 0x0\n", 21, False),
+    (b"# boot simulated\n# main MorphOS\n# main returned 21\n", 21, False),
+]
+
+
 def main():
     executable, emulator, loader, checker, seconds, findings = sys.argv[1:7]
     seed = int(sys.argv[7]) if len(sys.argv) > 7 else int(time.time())
     only = int(sys.argv[8]) if len(sys.argv) > 8 else None
     emulate = [word for word in emulator.split(";") if word]
     data = open(executable, "rb").read()
+    for trace, code, expected in JUDGED:
+        if own_code(trace, code) != expected:
+            print(f"FAILED: the judge of a program's own code takes {code} after {trace[-40:]!r} for "
+                  f"{'not ' if expected else ''}the program's")
+            return 1
     name = os.path.basename(os.path.dirname(executable))
     print(f"mutated-files: {name}: seed {seed}")
     runs = ended = stopped = found = 0
@@ -87,10 +111,8 @@ def main():
             else:
                 error = got.stderr.decode(errors="replace")
                 stopped += "MIVORA_TIME_LIMIT" in error
-                # The code the program's own return gave, after its main and a whole shutdown.
                 text = open(trace, "rb").read() if os.path.exists(trace) else b""
-                own = b"\n# main returned " in text and text.rstrip(b"\n").rsplit(b"\n", 1)[-1].startswith(
-                    b"# shutdown: ") and got.returncode <= 255
+                own = own_code(text, got.returncode)
                 if got.returncode < 0 or (got.returncode > 20 and not own) or "qemu: uncaught" in error:
                     problem = f"return code {got.returncode}, standard error {error.splitlines()[:3]}"
                 elif os.path.exists(trace):

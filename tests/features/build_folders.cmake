@@ -50,8 +50,12 @@ mivora_build_folder_case(calls_misspelt
                          set CALLS library_bases)
 mivora_build_folder_case(yes_or_no "FEATURE_ICON_SELECTION \"yes\", which is neither 1 nor 0"
                          set ICON_SELECTION yes)
+mivora_build_folder_case(yes_or_no_two_digits "FEATURE_ICON_SELECTION \"10\", which is neither 1 nor 0"
+                         set ICON_SELECTION 10)
 mivora_build_folder_case(not_a_number "FEATURE_LIBRARY_VERSION \"v36\", which is not a number"
                          set LIBRARY_VERSION v36)
+mivora_build_folder_case(not_a_number_after_its_digits "FEATURE_LIBRARY_VERSION \"36v\", which is not a number"
+                         set LIBRARY_VERSION 36v)
 mivora_build_folder_case(no_predefines "FEATURE_PREDEFINES leaves out its FEATURE_PLATFORM_DEFINE, __MORPHOS__"
                          set PREDEFINES "__amigaos__ AMIGA")
 mivora_build_folder_case(predefine_not_a_name "FEATURE_PREDEFINES \"__MORPHOS__=1\", which is not a macro's name"

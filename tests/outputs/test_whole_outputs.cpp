@@ -105,6 +105,13 @@ INSTANTIATE_TEST_SUITE_P(
                [](std::string &, std::string &events, std::string &)
                { events.replace(events.rfind("command=") + 8, 2, "99"); },
                "is not the command"},
+        Damage{"an event of a command whose number begins with its DoIO's",
+               [](std::string &, std::string &events, std::string &)
+               {
+                   const size_t command = events.rfind("command=") + 8;
+                   events.insert(events.find(' ', command), "1");
+               },
+               "is not the command"},
         Damage{"trace and journal in one file",
                [](std::string &trace, std::string &events, std::string &)
                {

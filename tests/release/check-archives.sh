@@ -199,11 +199,17 @@ fi
 # anything is made (the archives above stay as they are).
 before=$(cd "$upload" && ls -l --time-style=+%s)
 long_author=$(printf 'é%.0s' $(seq 3000))
+# 65 characters: one past what a header line holds after its 14-character label.
+author_65=$(printf 'é%.0s' $(seq 65)) uploader_65="a@example.org ($(printf 'x%.0s' $(seq 49)))"
 for refused in "MIVORA_AUTHOR=Tom"$'\n'"Type: util/virus|control character" \
     "MIVORA_UPLOADER=a@example.org"$'\n'"Version: 9|control character" \
     "MIVORA_HOMEPAGE=https://example.org/"$'\t'"x|control character" \
     "MIVORA_UPLOADER=nobody|no uploader's address" \
-    "MIVORA_AUTHOR=$long_author|longer than the 78 characters"; do
+    "MIVORA_AUTHOR=$long_author|longer than the 78 characters" \
+    "MIVORA_AUTHOR=$author_65|longer than the 78 characters" \
+    "MIVORA_UPLOADER=$uploader_65|longer than the 78 characters" \
+    "MIVORA_AUTHOR=@HISTORY@|names a part of the readme" \
+    "MIVORA_HOMEPAGE=https://example.org/@INSTALLATION@|names a part of the readme"; do
     setting=${refused%%|*}
     lines=$(cd "$root" && env MIVORA_RELEASE_TEST=1 MIVORA_UPLOADER=releases@example.org "$setting" \
         scripts/release.sh 2>&1 >/dev/null; echo "rc $?")

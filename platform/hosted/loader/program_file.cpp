@@ -2,6 +2,7 @@
 #include "program_file.h"
 
 #include "machine/clock.h"
+#include "machine/format.h"
 #include "machine/memory.h"
 #include "machine/report.h"
 #include "machine/sinks.h"
@@ -38,6 +39,15 @@ const int programSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGTRAP, SIGFPE, SIGABRT}
 unsigned long timeLimit = 300;
 volatile sig_atomic_t timeUp = 0;
 bool watching = false;
+/* MIVORA_TIME_LIMIT's seconds: decimal digits alone, 1 to 86400; 0 for anything else. */
+unsigned long limitSeconds(const char *text)
+{
+    unsigned long seconds = 0;
+    for (const char *c = text; *c; ++c)
+        if (*c < '0' || *c > '9' || (seconds = seconds * 10 + (unsigned long)(*c - '0')) > 86400)
+            return 0;
+    return seconds;
+}
 /* Once the time is up, how soon the timer rings again where it found the program outside its own code. */
 const long timeRetryMicroseconds = 50000;
 
@@ -212,14 +222,11 @@ int runProgramFile(int argc, char **argv, uint16_t type, const BuildStartup &sta
     const char *limit = getenv("MIVORA_TIME_LIMIT");
     if (limit && *limit)
     {
-        char *end = nullptr;
-        errno = 0;
-        const unsigned long seconds = strtoul(limit, &end, 10);
-        if (*end || errno || seconds < 1 || seconds > 86400 || *limit == '-' || *limit == '+')
+        const unsigned long seconds = limitSeconds(limit);
+        if (!seconds)
         {
-            fprintf(stderr,
-                    "Mivora: MIVORA_TIME_LIMIT: \"%.40s\" is not a number of seconds from 1 to 86400\n",
-                    limit);
+            fprintf(stderr, "Mivora: MIVORA_TIME_LIMIT: \"%s\" is not a number of seconds from 1 to 86400\n",
+                    escaped(std::string(limit, strnlen(limit, 40))).c_str());
             return 20;
         }
         timeLimit = seconds;

@@ -21,6 +21,10 @@ ULONG scriptedHook(struct Hook *, APTR object, APTR message)
     /* Workbench's own, in machine memory: a hook that writes past it cannot reach the frames of the
      * calls it is made within. */
     EXPECT_TRUE(hosted::readable(ism, sizeof *ism)) << "the message is not in a block of machine memory";
+    /* Nor over the window's record it names (the platform's are larger than the 64 bytes held here). */
+    const char *window = (const char *)ism->ism_DrawerWindow, *own = (const char *)ism;
+    EXPECT_TRUE(window + 64 <= own || own + sizeof *ism <= window)
+        << "the message lies over its window's record";
     asked.push_back(ism->ism_Name);
     const ULONG answer = answers.empty() ? 2 : answers.front();
     if (!answers.empty())
@@ -80,6 +84,25 @@ TEST_F(Workbench, StopsCallingAfterAnswerThree)
     answers = {2, 3, 1};
     EXPECT_TRUE(change("work:d", true)) << "names match without regard to case";
     EXPECT_EQ((std::vector<std::string>{"Work:D/a", "Work:D/b"}), asked);
+}
+
+TEST_F(Workbench, ADrawerIsFoundByItsWholeName)
+{
+    /* Drawers whose names begin with one another's: each found by its own name, none by a longer one. */
+    std::string machine;
+    for (int length = 1; length <= 24; ++length)
+        machine += "icon=Work:" + std::string(length, 'D') + "/i" + std::to_string(length) + " ";
+    boot(machine.c_str());
+    for (int length = 1; length <= 24; ++length)
+    {
+        asked.clear();
+        const std::string drawer = "Work:" + std::string(length, 'D');
+        EXPECT_TRUE(change(drawer.c_str(), false)) << drawer;
+        EXPECT_EQ((std::vector<std::string>{"i" + std::to_string(length)}), asked) << drawer;
+    }
+    asked.clear();
+    EXPECT_FALSE(change("Work:DDDDDDDDDDDDDDDDDDDDDDDDD", false)) << "one D more than any";
+    EXPECT_FALSE(change("Work:", false)) << "shorter than any";
 }
 
 TEST_F(Workbench, WindowsThatAreNotOpenFail)
