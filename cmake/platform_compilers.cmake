@@ -231,7 +231,11 @@ function(mivora_aros_build)
   add_custom_command(OUTPUT ${dir}/ReadArgsProbe
                      COMMAND ${compile} -o ${dir}/ReadArgsProbe ${PROJECT_SOURCE_DIR}/tests/aros/readargs_probe.cpp
                      DEPENDS ${PROJECT_SOURCE_DIR}/tests/aros/readargs_probe.cpp VERBATIM)
-  add_custom_target(mivora_aros ALL DEPENDS ${dir}/Mivora ${dir}/Mivora-broken ${dir}/Observer ${dir}/ReadArgsProbe)
+  add_custom_command(OUTPUT ${dir}/IconReader
+                     COMMAND ${compile} -o ${dir}/IconReader ${PROJECT_SOURCE_DIR}/tests/aros/icon_reader.cpp
+                     DEPENDS ${PROJECT_SOURCE_DIR}/tests/aros/icon_reader.cpp VERBATIM)
+  add_custom_target(mivora_aros ALL DEPENDS ${dir}/Mivora ${dir}/Mivora-broken ${dir}/Observer ${dir}/ReadArgsProbe
+                    ${dir}/IconReader)
   file(WRITE ${dir}/aros-system "${MIVORA_AROS_SYSTEM}\n")
 endfunction()
 

@@ -42,6 +42,37 @@ if named != registered:
     failures.append(f"docs/hosted-platform.md's display row names {sorted(named)}; the backends register "
                     f"{sorted(registered)}")
 
+# The README's first screen is a user's: the template and an example of it.
+readme = read("README.md")
+first_screen = "\n".join(readme.splitlines()[:40])
+if "Mivora X/N,Y/N,CLICK/S,DOUBLECLICK/S,UNSELECT/S" not in first_screen or not re.search(
+        r"^Mivora X=\d+ Y=\d+", first_screen, re.M):
+    failures.append("README.md's first 40 lines do not hold the template and an example of it")
+# Every page the documents link to is there.
+import glob
+import os
+for document in ["README.md"] + sorted(os.path.relpath(p, root) for p in glob.glob(f"{root}/docs/*.md")):
+    for target in re.findall(r"\]\(([^)#:]+)(?:#[^)]*)?\)", read(document)):
+        if not os.path.exists(os.path.join(root, os.path.dirname(document), target)):
+            failures.append(f"{document} links to {target}, which is not there")
+# The icons' pictures in docs/release.md are those the release writes.
+import subprocess
+pictures = subprocess.run([sys.executable, f"{root}/release/make_icons.py", "--pictures"], capture_output=True,
+                          text=True, check=True).stdout.splitlines()
+shown = re.findall(r"^```\n(.*?)^```", read("docs/release.md"), re.S | re.M)
+drawn = {}
+name = None
+for line in pictures:
+    if line[0] not in ".#o+":
+        name = line
+        drawn[name] = []
+    else:
+        drawn[name].append(line)
+for icon in ("drawer", "readme"):
+    side_by_side = "\n".join(a + "    " + b for a, b in zip(drawn[icon + " normal"], drawn[icon + " selected"]))
+    if side_by_side + "\n" not in shown:
+        failures.append(f"docs/release.md does not show the {icon}'s icon as release/make_icons.py draws it")
+
 for failure in failures:
     print(f"docs: {failure}")
 sys.exit(1 if failures else 0)

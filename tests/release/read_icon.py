@@ -3,8 +3,10 @@
 """Reads an icon file as the Amiga-family systems' icon.library lays one out (a DiskObject, then its
 drawer's window, its images, its default tool, its tool types, its tool window, and a drawer's flags)
 and prints what it holds, one line: TYPE WIDTHxHEIGHTxDEPTH TOOL DRAWER-FLAGS; or why it is not one, and
-1. Every part must lie inside the file and the file end where its last part ends.
-  read_icon.py FILE"""
+1. Every part must lie inside the file and the file end where its last part ends. With --pictures NAME,
+it prints each of its images instead, as rows of pens ('.' 0, '#' 1, 'o' 2, '+' 3), after a line
+"NAME normal" or "NAME selected".
+  read_icon.py [--pictures NAME] FILE"""
 import struct
 import sys
 
@@ -16,8 +18,30 @@ class Short(Exception):
     pass
 
 
+PENS = ".#o+"
+
+
+def rows_of(planes, width, height, depth):
+    """An image's pens, row by row, from its planes (plane 0 first, each row whole 16-bit words)."""
+    words = (width + 15) // 16
+    rows = []
+    for y in range(height):
+        row = ""
+        for x in range(width):
+            pen = 0
+            for plane in range(depth):
+                at = (plane * height + y) * words * 2 + x // 8
+                pen |= (planes[at] >> (7 - x % 8) & 1) << plane
+            row += PENS[pen] if pen < len(PENS) else "?"
+        rows.append(row)
+    return rows
+
+
 def main():
-    data = open(sys.argv[1], "rb").read()
+    pictures = None
+    if len(sys.argv) == 4 and sys.argv[1] == "--pictures":
+        pictures = sys.argv[2]
+    data = open(sys.argv[-1], "rb").read()
     at = 0
 
     def take(size):
@@ -53,13 +77,16 @@ def main():
         if drawer:
             take(56)
         images = []
-        for present in (render, select if flags & 0x0002 else 0):
+        drawn = []
+        # The selected image is there when the gadget names one, or says it has one (icon.library's rule).
+        for present in (render, select or (flags & 0x0003) == 0x0002):
             if present:
                 _, _, w, h, depth, data_present = struct.unpack(">hhhhhI", take(20)[:14])
                 if w <= 0 or h <= 0 or not 1 <= depth <= 8 or not data_present:
                     raise Short(f"an image of {w}x{h}x{depth}")
-                take(((w + 15) // 16) * 2 * h * depth)
+                planes = take(((w + 15) // 16) * 2 * h * depth)
                 images.append(f"{w}x{h}x{depth}")
+                drawn.append(rows_of(planes, w, h, depth))
         shown_tool = string() if tool else "-"
         if tool_types:
             (size,) = struct.unpack(">I", take(4))
@@ -79,6 +106,11 @@ def main():
     if at != len(data):
         print(f"not an icon: {len(data) - at} bytes after its last part")
         return 1
+    if pictures:
+        for state, rows in zip(("normal", "selected"), drawn):
+            print(pictures, state)
+            print("\n".join(rows))
+        return 0
     print(f"{TYPES[kind]} {images[0]} {shown_tool} {drawer_flags}")
     return 0
 

@@ -4,7 +4,7 @@
 #include "machine/service.h"
 
 #include "dos.h"
-#include "drawer_windows.h"
+#include "workbench_state.h"
 #include "machine/ledger.h"
 #include "machine/memory.h"
 #include "machine/report.h"
@@ -22,29 +22,7 @@ namespace hosted
 namespace
 {
 
-/* An icon, small, as there may be a hundred thousand. Its path is held once, in Workbench's own block of
- * machine memory, where a hook is shown it: its full name, whose end is its own name; the description's
- * text of it is let go as it is copied. */
-struct Icon
-{
-    uint32_t window;   /* 0: the root window */
-    uint32_t fullName; /* offsets into the block of names */
-    uint32_t baseName; /* within the full name */
-    UWORD type;
-    bool selected;
-};
-
-/* A window's icons: `count` of them from `start` in the order of icons by window. */
-struct DrawerWindow
-{
-    uint32_t start;
-    uint32_t count;
-};
-
-/* The platform's window records are larger; what a hook is given is the address of one. */
-constexpr size_t windowRecordSize = 64;
-
-class Workbench : public Service
+class Workbench : public Service, public WorkbenchState
 {
   public:
     bool boot(Description &description, const Channels &, std::string &) override;
@@ -68,45 +46,9 @@ class Workbench : public Service
         namesLength = 0;
         records = nullptr;
     }
-    struct Window *record(size_t window) const
-    {
-        return (struct Window *)(records + window * windowRecordSize);
-    }
-    /* The message a selection hook is handed, after the windows' records in the same block. */
-    struct IconSelectMsg *message() const
-    {
-        return (struct IconSelectMsg *)(records + windows.size() * windowRecordSize);
-    }
-    /* An icon's path, as Workbench holds it: up to the next icon's, less the ending zero. */
-    size_t pathLength(size_t icon) const
-    {
-        return (icon + 1 < icons.size() ? icons[icon + 1].fullName : namesLength) - icons[icon].fullName - 1;
-    }
-    std::string path(size_t icon) const
-    {
-        return std::string(names + icons[icon].fullName, pathLength(icon));
-    }
-    char *fullName(const Icon &icon) const { return names + icon.fullName; }
-    char *baseName(const Icon &icon) const { return names + icon.baseName; }
-
-    char *names = nullptr; /* every icon's path, one after another: machine memory, released
-                              with the rest at shutdown */
-    size_t namesLength = 0;
-    std::vector<uint32_t> firstIcon; /* each window's first icon, whose path names its drawer */
-    /* The windows' records and the hooks' message, one block of machine memory. */
-    unsigned char *records = nullptr;
-    std::vector<DrawerWindow> windows; /* 0: the root window */
-    std::vector<Icon> icons;           /* in description order */
-    std::vector<uint32_t> byWindow;    /* the icons by window, each window's in description order */
-    DrawerWindows windowByDrawer;
-    std::map<const struct List *, std::vector<void *>> lists; /* handed out, with their memory */
-    bool noListAtAll = false; /* a test seam: no list handed out at all, instead of an empty one */
 } workbench;
 
 const RoomRegistration registration(Rank::Workbench, workbench);
-
-/* The process's current directory, which an empty drawer name stands for. */
-const char *const currentDirectory = "SYS:";
 
 /* Where an icon's own name starts in its path: after the last '/' or ':', unless that ends it. */
 size_t baseNameStart(const char *path, size_t length)
@@ -125,11 +67,6 @@ char *copyString(const std::string &text)
     return copy;
 }
 
-long findWindow(const char *drawer)
-{
-    return workbench.windowByDrawer.find(drawer, strlen(drawer));
-}
-
 /* How much of a path names its drawer: none for a volume or a bare name. */
 size_t drawerLength(const char *path, size_t length)
 {
@@ -146,24 +83,17 @@ BOOL outOfMemory(std::vector<void *> &blocks)
     return FALSE;
 }
 
-const char *answerName(ULONG answer)
+} // namespace
+
+WorkbenchState &workbenchState()
 {
-    switch (answer)
-    {
-    case ISMACTION_Unselect:
-        return "unselect";
-    case ISMACTION_Select:
-        return "select";
-    case ISMACTION_Ignore:
-        return "leave";
-    case ISMACTION_Stop:
-        return "leave, stop";
-    default:
-        return "unknown, left as it is";
-    }
+    return workbench;
 }
 
-} // namespace
+long findWindow(const char *drawer)
+{
+    return workbench.windowByDrawer.find(drawer, strlen(drawer));
+}
 
 std::string drawerOf(const std::string &path)
 {
@@ -323,88 +253,6 @@ BOOL workbenchControl(CONST_STRPTR name, const struct TagItem *tags, Call &call)
             workbench.lists.erase(found);
         }
         /* WBCTRLA_AllowLoneIcons and the tags the model does not know change nothing here. */
-    }
-    return TRUE;
-}
-
-/* ChangeWorkbenchSelection(drawer, hook, tags): calls the hook for each icon of that drawer's window (the
- * root window for none, the current directory for an empty name) and applies its answer: 0 unselect,
- * 1 select, 2 leave, 3 leave and stop. False, with IoErr, when the window is not open. */
-BOOL changeWorkbenchSelection(CONST_STRPTR name, struct Hook *hook, const struct TagItem *tags, Call &call)
-{
-    if (call.injected())
-    {
-        setIoErr(ERROR_OBJECT_IN_USE);
-        return FALSE;
-    }
-    if (!hook || !hook->h_Entry)
-    {
-        misuse("ChangeWorkbenchSelection: no hook to call");
-        return FALSE;
-    }
-    long window = 0;
-    if (name)
-        window = findWindow(*name ? (const char *)name : currentDirectory);
-    if (window < 0)
-    {
-        setIoErr(ERROR_OBJECT_NOT_FOUND);
-        return FALSE;
-    }
-    bool fullPath = false;
-    for (int i = 0; tags && i < 64 && tags[i].ti_Tag != TAG_END; ++i)
-        if (tags[i].ti_Tag == WBSELA_GetFullName)
-            fullPath = tags[i].ti_Data != 0;
-
-    const bool traced = tracing();
-    WORD slot = 0;
-    const DrawerWindow &drawer = workbench.windows[(size_t)window];
-    struct Window *drawerWindow = workbench.record((size_t)window), *rootWindow = workbench.record(0);
-    /* Named when first handed out. */
-    nameObject(rootWindow, "window");
-    nameObject(drawerWindow, "window");
-    for (uint32_t at = drawer.start; at < drawer.start + drawer.count; ++at)
-    {
-        Icon &icon = workbench.icons[workbench.byWindow[at]];
-        /* In Workbench's memory, as the platform's own is: a hook that writes past it writes there, not
-         * into the frames of the calls it is made within. */
-        struct IconSelectMsg &message = *workbench.message();
-        memset(&message, 0, sizeof message);
-        message.ism_Length = sizeof message;
-        message.ism_Drawer = (BPTR)window; /* a token for the drawer's lock; the root window has none */
-        message.ism_Name = fullPath ? workbench.fullName(icon) : workbench.baseName(icon);
-        message.ism_Type = icon.type;
-        message.ism_Selected = icon.selected ? TRUE : FALSE;
-        message.ism_Tags = (struct TagItem *)tags;
-        message.ism_DrawerWindow = drawerWindow;
-        message.ism_ParentWindow = rootWindow;
-        message.ism_Left = (WORD)(16 + 80 * (slot % 8));
-        message.ism_Top = (WORD)(16 + 64 * (slot / 8));
-        message.ism_Width = 64;
-        message.ism_Height = 48;
-        ++slot;
-        /* The entry is declared without parameters; the platform calls it as (hook, object, message). */
-        const auto entry = (ULONG(*)(struct Hook *, APTR, APTR))(void (*)(void))hook->h_Entry;
-        const ULONG answer = entry(hook, nullptr, &message);
-        if (traced)
-        {
-            std::string &line = beginCallbackLine();
-            line += "h_Entry(";
-            line += nameOf(hook);
-            line += ", NULL, ";
-            appendQuoted(line, message.ism_Name);
-            line += icon.selected ? " selected) -> " : " not selected) -> ";
-            line += decimal(answer);
-            line += " (";
-            line += answerName(answer);
-            line += ')';
-            endCallbackLine();
-        }
-        if (answer == ISMACTION_Unselect)
-            icon.selected = false;
-        else if (answer == ISMACTION_Select)
-            icon.selected = true;
-        else if (answer == ISMACTION_Stop)
-            break;
     }
     return TRUE;
 }

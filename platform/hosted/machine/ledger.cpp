@@ -3,6 +3,7 @@
 
 #include "service.h"
 
+#include "memory.h"
 #include "names.h"
 #include "trace.h"
 #include "report.h"
@@ -14,6 +15,23 @@ namespace hosted
 
 namespace
 {
+
+/* A block written past its end. One the program was handed (it has a name) is the program's misuse; one of
+ * the machine's own is the machine's fault. A program left where it stood has its one line: this goes to
+ * the trace alone. */
+void wallBroken(const void *block, size_t size)
+{
+    const std::string name = nameOf(block);
+    const std::string what =
+        name + ", a block of " + std::to_string(size) + " bytes, was written past its end";
+    if (name == "ptr")
+        machineFault("a block of the machine's own, of " + std::to_string(size) +
+                     " bytes, was written past its end");
+    else if (wasProgramLeft())
+        traceState("misuse: " + what);
+    else
+        misuse(what);
+}
 
 struct Hold
 {
@@ -33,12 +51,15 @@ class Ledger : public Service
         holds.reserve(64);
         forgetNames();
         namesOut = channels.namesOut;
+        reportBrokenWalls(wallBroken);
         return true;
     }
 
     /* Every hold still live, then the count of leaks and misuses: the run's last trace line. */
     void shutdown() override
     {
+        checkWalls();
+        reportBrokenWalls(nullptr);
         leaks = 0;
         for (const Hold &hold : holds)
             if (hold.live)

@@ -28,6 +28,10 @@ constexpr size_t arenaSize = 64u << 20;
 constexpr size_t regionSize = guardSize + processRecordSize + pageSize + stackSize + pageSize + arenaSize;
 constexpr size_t granule = 16;
 constexpr size_t redZone = 16;
+/* Past each block, to the end of the span it takes, a wall of this byte, as the platform's debugging
+ * tools build one: a block written past its end is found when it is freed, or at shutdown. Not with
+ * AddressSanitizer, whose own red zone stands there, poisoned. */
+constexpr unsigned char wallByte = 0xBB;
 
 unsigned char *regionBase = nullptr;
 unsigned char *processBase = nullptr;
@@ -181,8 +185,43 @@ void *allocateMemory(size_t size, bool clear)
          * large cleared block costs only the pages that are written later. */
         memset(block, 0, std::min(size, usedBefore - offset));
     }
+#ifndef MIVORA_ASAN
+    memset(block + size, wallByte, span - size);
+#endif
     liveBlocks[block] = {size, span};
     return block;
+}
+
+namespace
+{
+
+bool wallStands(const unsigned char *block, const Span &span)
+{
+#ifndef MIVORA_ASAN
+    for (size_t at = span.size; at < span.span; ++at)
+        if (block[at] != wallByte)
+            return false;
+#else
+    (void)block, (void)span;
+#endif
+    return true;
+}
+
+void (*wallBroken)(const void *block, size_t size) = nullptr;
+
+} // namespace
+
+void reportBrokenWalls(void (*report)(const void *block, size_t size))
+{
+    wallBroken = report;
+}
+
+void checkWalls()
+{
+    if (wallBroken)
+        for (const auto &block : liveBlocks)
+            if (!wallStands(block.first, block.second))
+                wallBroken(block.first, block.second.size);
 }
 
 bool releaseMemory(void *address)
@@ -190,6 +229,8 @@ bool releaseMemory(void *address)
     auto found = liveBlocks.find((const unsigned char *)address);
     if (found == liveBlocks.end())
         return false;
+    if (wallBroken && !wallStands(found->first, found->second))
+        wallBroken(address, found->second.size);
     poison(address, found->second.size);
     addFree((size_t)(found->first - arenaBase), found->second.span);
     freeTotal += found->second.span;

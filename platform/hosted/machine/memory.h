@@ -6,7 +6,8 @@
  * The stack has an inaccessible page right below it and right above it, so that an overflow stops at
  * once. Memory not asked to be cleared is filled with 0xA5, never zeros; freeing checks that the block is
  * one of ours; a freed block is handed out again (the best fit, the lowest such) and poisoned for
- * AddressSanitizer while it is free. When the arena is exhausted, each call fails the platform's way
+ * AddressSanitizer while it is free; past each block's end a wall stands, checked when it is freed and at
+ * shutdown (without AddressSanitizer, whose red zone is there). When the arena is exhausted, each call fails the platform's way
  * (AllocMem none, ReadArgs and WorkbenchControl false with IoErr 103). */
 #ifndef MIVORA_HOSTED_MEMORY_H
 #define MIVORA_HOSTED_MEMORY_H
@@ -29,6 +30,10 @@ bool resetMemory(std::string &error);
 void *allocateMemory(size_t size, bool clear);
 /* Frees a block that allocateMemory handed out; false when `address` is not such a block. */
 bool releaseMemory(void *address);
+/* Who is told of a block written past its end: when it is freed, and for each block still live when
+ * checkWalls is called (at shutdown). */
+void reportBrokenWalls(void (*report)(const void *block, size_t size));
+void checkWalls();
 /* The size of the live block at `address`, or 0. */
 size_t blockSize(const void *address);
 /* Whether [address, address + length) lies inside one live block. */

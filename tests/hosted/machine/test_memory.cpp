@@ -323,3 +323,69 @@ TEST(Memory, ARegionThatCannotBeMappedSaysWhy)
 }
 
 } // namespace
+
+namespace
+{
+
+/* A program's block written one byte past its end: found when it is freed, and when it is still held at
+ * shutdown; one written up to its last byte is whole. Not with AddressSanitizer, which stops the write. */
+TEST(Memory, ABlockWrittenPastItsEndIsFound)
+{
+    if (mt::sanitized)
+        GTEST_SKIP() << "AddressSanitizer's red zone stands where the wall would";
+    const struct
+    {
+        size_t written;
+        bool freed;
+        const char *misuse;
+    } cases[] = {
+        {22, true, ""},
+        {23, true, "misuse: mem#1, a block of 22 bytes, was written past its end\n"},
+        {22, false, ""},
+        {23, false, "misuse: mem#1, a block of 22 bytes, was written past its end\n"},
+        {48, true,
+         "misuse: mem#1, a block of 22 bytes, was written past its end\n"}, /* the wall's last byte */
+    };
+    static size_t written;
+    static bool freed;
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.written) +
+                     (c.freed ? " bytes written, then freed" : " bytes written, kept"));
+        written = c.written;
+        freed = c.freed;
+        const mt::Result r = mt::runProgram(
+            [](int, char **)
+            {
+                auto *block = (unsigned char *)allocate(22);
+                if (written == 48)
+                    block[47] = 0;
+                else
+                    memset(block, 0x11, written);
+                if (freed)
+                    release(block, 22);
+                return 0;
+            },
+            "");
+        EXPECT_EQ(c.misuse, mt::besidesLeaks(r.error));
+    }
+}
+
+/* One of the machine's own blocks written past its end is the machine's fault: its line, and 20. */
+TEST(Memory, AMachinesOwnBlockWrittenPastItsEndIsItsFault)
+{
+    if (mt::sanitized)
+        GTEST_SKIP() << "AddressSanitizer's red zone stands where the wall would";
+    const mt::Result r = mt::runProgram(
+        [](int, char **)
+        {
+            auto *own = (unsigned char *)hosted::allocateMemory(8, false);
+            own[8] = 0;
+            return 0;
+        },
+        "");
+    EXPECT_EQ("Mivora: a block of the machine's own, of 8 bytes, was written past its end\n", r.error);
+    EXPECT_EQ(20, r.rc);
+}
+
+} // namespace
