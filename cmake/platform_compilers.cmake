@@ -94,6 +94,9 @@ endfunction()
 function(mivora_exerciser build dir)
   mivora_platform_program(${build} ${PROJECT_SOURCE_DIR}/tests/executables/exerciser.cpp ${dir}/Exerciser
                           mivora_${build}_exerciser)
+  # A program file that tries to outrun its limit or reach the host, to hold the containment to it.
+  mivora_platform_program(${build} ${PROJECT_SOURCE_DIR}/tests/executables/hostile.cpp ${dir}/Hostile
+                          mivora_${build}_hostile)
 endfunction()
 
 # The real builds (for the release too), and, with the test suites, their checks.
@@ -271,6 +274,13 @@ function(mivora_executable_tests build executable)
              COMMAND ${PROJECT_SOURCE_DIR}/tests/executables/exercise.sh ${build} ${dir}/Exerciser
                      "${CMAKE_CROSSCOMPILING_EMULATOR}" $<TARGET_FILE:mivora_${build}_loader>
                      $<TARGET_FILE:mivora_check_outputs> ${PROJECT_SOURCE_DIR}/platform/hosted/machine)
+  endif()
+  if(EXISTS ${dir}/Hostile OR TARGET mivora_${build}_hostile)
+    add_test(NAME ${build}_hostile
+             COMMAND ${PROJECT_SOURCE_DIR}/tests/executables/hostile.sh ${build} ${dir}/Hostile
+                     "${CMAKE_CROSSCOMPILING_EMULATOR}" $<TARGET_FILE:mivora_${build}_loader>
+                     $<TARGET_FILE:mivora_check_outputs>)
+    set_tests_properties(${build}_hostile PROPERTIES TIMEOUT 300)
   endif()
   find_package(Python3 COMPONENTS Interpreter QUIET)
   if(Python3_Interpreter_FOUND)

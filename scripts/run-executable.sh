@@ -69,4 +69,5 @@ if [ ! -f build-ppc/CMakeCache.txt ]; then
 fi
 cmake --build build-ppc -j"$(nproc)" --target "mivora_${build}_loader" >/dev/null
 cd "$OLDPWD"
-exec qemu-ppc -L /usr/powerpc-linux-gnu "$project/build-ppc/$build/loader" "$executable" "$@"
+# Contained: the program's code may make the host's system calls itself (scripts/contain.sh).
+exec "$project/scripts/contain.sh" qemu-ppc -L /usr/powerpc-linux-gnu "$project/build-ppc/$build/loader" "$executable" "$@"

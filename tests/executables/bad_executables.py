@@ -159,6 +159,8 @@ def touching(data, instructions=(0x39200000, 0x91290000)):
 def main():
     executable, emulator, loader, checker = sys.argv[1:5]
     emulate = [word for word in emulator.split(";") if word]
+    # Every run of a program file, contained as the user's are.
+    contain = [os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "contain.sh")]
     data = open(executable, "rb").read()
     passed = failed = 0
     with tempfile.TemporaryDirectory() as work:
@@ -171,7 +173,7 @@ def main():
                 if os.path.exists(output):
                     os.remove(output)
             env = dict(os.environ, MIVORA_TRACE=trace, MIVORA_EVENTS=events, MIVORA_MACHINE="")
-            got = subprocess.run(emulate + [loader, path] + words, env=env, capture_output=True, timeout=60,
+            got = subprocess.run(contain + emulate + [loader, path] + words, env=env, capture_output=True, timeout=60,
                                  stdin=subprocess.DEVNULL)
             return got, os.path.exists(trace)
 
@@ -210,7 +212,7 @@ def main():
         huge = os.path.join(work, "huge")
         with open(huge, "wb") as f:
             f.truncate(5 << 30)
-        got = subprocess.run(emulate + [loader, huge], capture_output=True, timeout=60, stdin=subprocess.DEVNULL)
+        got = subprocess.run(contain + emulate + [loader, huge], capture_output=True, timeout=60, stdin=subprocess.DEVNULL)
         check("a file of 5 GiB", got.returncode == 20 and b"is larger than 16 MiB" in got.stderr,
               f"return code {got.returncode}, standard error {got.stderr[:200]!r}")
         os.remove(huge)

@@ -48,6 +48,7 @@ if [ "${7:-}" = --part ]; then
     part=${BASH_REMATCH[1]} parts=${BASH_REMATCH[2]}
 fi
 here=$(cd "$(dirname "$0")" && pwd)
+contain=$here/../../scripts/contain.sh
 builds_known=" amigaos4 morphos "
 IFS=';' read -r -a emulate <<<"$emulator"
 work=$(mktemp -d)
@@ -100,10 +101,13 @@ run() {
     printf '%s' "$input${input:+$'\n'}" >"$work/$name.in"
     # The journal is appended to: each run's its own.
     rm -f "$work/$name.trace" "$work/$name.events"
-    # In the background and waited for, so that a signal to this script is taken at once.
+    # The file's run contained, as a user's is (scripts/contain.sh). In the background and waited for,
+    # so that a signal to this script is taken at once.
+    local contained=()
+    [ "$name" != file ] || contained=("$contain")
     MIVORA_MACHINE=$description MIVORA_MACHINE_FILE=${MACHINE_FILE:-} MIVORA_TRACE="$work/$name.trace" \
         MIVORA_EVENTS="$work/$name.events" \
-        timeout 60 "${emulate[@]}" "$@" <"$work/$name.in" >"$work/$name.out" 2>"$work/$name.err" &
+        timeout 60 "${contained[@]}" "${emulate[@]}" "$@" <"$work/$name.in" >"$work/$name.out" 2>"$work/$name.err" &
     runner=$!
     local status=0
     wait "$runner" || status=$?

@@ -9,6 +9,8 @@
 set -uo pipefail
 build=$1 file=$2 emulator=$3 loader=$4 checker=$5 calls=$6
 IFS=';' read -r -a emulate <<<"$emulator"
+# Every run of a program file, contained as the user's are (scripts/contain.sh).
+contain=$(cd "$(dirname "$0")/../.." && pwd)/scripts/contain.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 CHECKS_NAME=$build-exerciser
@@ -66,7 +68,7 @@ esac
 
 MIVORA_MACHINE="selected=Work:Docs/A icon=Work:Docs/B selected=Work:Docs/C icon=Work:" \
     MIVORA_TRACE="$work/trace" MIVORA_EVENTS="$work/events" \
-    timeout 60 "${emulate[@]}" "$loader" "$file" X=5 </dev/null >"$work/out" 2>"$work/err"
+    timeout 60 "$contain" "${emulate[@]}" "$loader" "$file" X=5 </dev/null >"$work/out" 2>"$work/err"
 rc=$?
 touch "$work/events"
 expect "return code" 0 "$rc"
@@ -79,7 +81,7 @@ expect "the machine's end state: the hook's answers applied" "$state" "$(grep '^
 if [ "$build" = morphos ]; then
     MIVORA_MACHINE="selected=Work:Docs/A icon=Work:Docs/B selected=Work:Docs/C icon=Work:" \
         MIVORA_TRACE="$work/scribble.trace" MIVORA_EVENTS="$work/scribble.events" \
-        timeout 60 "${emulate[@]}" "$loader" "$file" X=5 SCRIBBLE </dev/null >"$work/scribble.out" 2>"$work/scribble.err"
+        timeout 60 "$contain" "${emulate[@]}" "$loader" "$file" X=5 SCRIBBLE </dev/null >"$work/scribble.out" 2>"$work/scribble.err"
     expect "SCRIBBLE, its EmulHandle written: return code" 0 "$?"
     expect "  standard error" "" "$(cat "$work/scribble.err")"
     expect "  the console" "$console" "$(cat "$work/scribble.out")"
@@ -96,7 +98,7 @@ for how in "LOOP|the program ran for more than 2 seconds (MIVORA_TIME_LIMIT)" \
     "WAIT|the program ran for more than 2 seconds (MIVORA_TIME_LIMIT)"; do
     rm -f "$work/forever.events"
     MIVORA_TIME_LIMIT=2 MIVORA_TRACE="$work/forever.trace" MIVORA_EVENTS="$work/forever.events" \
-        timeout 60 "${emulate[@]}" "$loader" "$file" "${how%%|*}" </dev/null >/dev/null 2>"$work/forever.err"
+        timeout 60 "$contain" "${emulate[@]}" "$loader" "$file" "${how%%|*}" </dev/null >/dev/null 2>"$work/forever.err"
     expect "${how%%|*}: stopped with 20" 20 "$?"
     expect "  its one line" "Mivora: ${how#*|}" "$(cat "$work/forever.err")"
     touch "$work/forever.events"
@@ -104,16 +106,16 @@ for how in "LOOP|the program ran for more than 2 seconds (MIVORA_TIME_LIMIT)" \
 done
 expect "WAIT: stopped at the same place every run, by the machine's time" 3 "$(grep -c '^Delay(50)$' "$work/forever.trace")"
 # Unless set, a program has 300 seconds: the machine's pass at once for one that waits.
-MIVORA_TRACE="$work/forever.trace" "${emulate[@]}" "$loader" "$file" WAIT </dev/null >/dev/null 2>"$work/forever.err"
+MIVORA_TRACE="$work/forever.trace" "$contain" "${emulate[@]}" "$loader" "$file" WAIT </dev/null >/dev/null 2>"$work/forever.err"
 expect "WAIT, no time set: 300 seconds of the machine's" "Mivora: the program ran for more than 300 seconds (MIVORA_TIME_LIMIT) 301" \
     "$(cat "$work/forever.err") $(grep -c '^Delay(50)$' "$work/forever.trace")"
 # The longest time a program may be given is taken; the first past it, and anything but digits, refused in
 # one line (its value escaped) and 20.
-MIVORA_TIME_LIMIT=86400 timeout 60 "${emulate[@]}" "$loader" "$file" X=5 </dev/null >"$work/limit.out" 2>"$work/limit.err"
+MIVORA_TIME_LIMIT=86400 timeout 60 "$contain" "${emulate[@]}" "$loader" "$file" X=5 </dev/null >"$work/limit.out" 2>"$work/limit.err"
 expect "MIVORA_TIME_LIMIT=86400, the longest: taken, the program run to its end" \
     "0 atexit: first registered, last run" "$? $(tail -1 "$work/limit.out")$(cat "$work/limit.err")"
 for limit in 0 86401 " 5" $'\t5' $'\n5' "5 " "+5" "-4294967295" "4294967297" "99999999999999999999999"; do
-    MIVORA_TIME_LIMIT=$limit "${emulate[@]}" "$loader" "$file" </dev/null >/dev/null 2>"$work/limit.err"
+    MIVORA_TIME_LIMIT=$limit "$contain" "${emulate[@]}" "$loader" "$file" </dev/null >/dev/null 2>"$work/limit.err"
     rc=$?
     shown=${limit//$'\t'/\\x09}
     shown=${shown//$'\n'/\\n}
@@ -128,7 +130,7 @@ kept=4096
 [ "$build" = morphos ] && kept=4095
 for asked in $kept $((kept + 1)); do
     MIVORA_TRACE="$work/atexit.trace" MIVORA_EVENTS="$work/atexit.events" \
-        timeout 120 "${emulate[@]}" "$loader" "$file" ATEXIT="$asked" </dev/null >"$work/atexit.out" 2>"$work/atexit.err"
+        timeout 120 "$contain" "${emulate[@]}" "$loader" "$file" ATEXIT="$asked" </dev/null >"$work/atexit.out" 2>"$work/atexit.err"
     expect "ATEXIT=$asked: return code" 0 "$?"
     expect "  $kept taken, each run" "atexit: $asked asked, $kept taken|atexit: $kept taken, $((kept - 4)) ran before this" \
         "$(grep '^atexit: [0-9]' "$work/atexit.out" | paste -sd'|')"
@@ -140,7 +142,7 @@ done
 # (IoErr 120), as the built-in program's does.
 long=$(head -c 100000 /dev/zero | tr '\0' A)
 MIVORA_TRACE="$work/long.trace" MIVORA_EVENTS="$work/long.events" \
-    timeout 60 "${emulate[@]}" "$loader" "$file" "X=$long" "$long" "$long" </dev/null >"$work/long.out" 2>"$work/long.err"
+    timeout 60 "$contain" "${emulate[@]}" "$loader" "$file" "X=$long" "$long" "$long" </dev/null >"$work/long.out" 2>"$work/long.err"
 expect "a command line of 300 KB: return code" 0 "$?"
 expect "  its parse fails, as ReadArgs's of a line too long" "ReadArgs: failed, X -1" \
     "$(grep '^ReadArgs: ' "$work/long.out")"
@@ -151,7 +153,7 @@ outputs_whole "a command line of 300 KB" "$work/long.trace" "$work/long.events" 
 icons=$(for i in $(seq 1500); do printf 'selected=Work:Docs/icon%d ' "$i"; done)
 large() { # TRACE-DESTINATION
     MIVORA_MACHINE=$icons MIVORA_TRACE=$1 MIVORA_EVENTS="$work/large.events" \
-        timeout 120 "${emulate[@]}" "$loader" "$file" X=5 </dev/null >/dev/null
+        timeout 120 "$contain" "${emulate[@]}" "$loader" "$file" X=5 </dev/null >/dev/null
 }
 rm -f "$work/large.events"
 large "$work/large.trace" 2>"$work/large.err"

@@ -75,6 +75,8 @@ def main():
     seed = int(sys.argv[7]) if len(sys.argv) > 7 else int(time.time())
     only = int(sys.argv[8]) if len(sys.argv) > 8 else None
     emulate = [word for word in emulator.split(";") if word]
+    # Every run of a program file, contained as the user's are.
+    contain = [os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "contain.sh")]
     data = open(executable, "rb").read()
     for trace, code, expected in JUDGED:
         if own_code(trace, code) != expected:
@@ -101,7 +103,7 @@ def main():
                        MIVORA_MACHINE="selected=Work:Docs/A icon=Work:Docs/B")
             runs += 1
             try:
-                got = subprocess.run(emulate + [loader, program] + words, env=env, capture_output=True,
+                got = subprocess.run(contain + emulate + [loader, program] + words, env=env, capture_output=True,
                                      timeout=30, stdin=subprocess.DEVNULL)
             except subprocess.TimeoutExpired:
                 got = None

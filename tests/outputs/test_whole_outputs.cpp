@@ -142,6 +142,57 @@ INSTANTIATE_TEST_SUITE_P(
                    events = both;
                },
                "is not where its DoIO is"},
+        Damage{"a second boot",
+               [](std::string &trace, std::string &, std::string &)
+               { trace.insert(trace.find("\n") + 1, trace.substr(0, trace.find("\n") + 1)); },
+               "a second boot"},
+        Damage{"a call after the shutdown",
+               [](std::string &trace, std::string &, std::string &)
+               { trace += "FreeVec(mem#1)\n# shutdown: 0 leaks, 0 misuses\n"; },
+               "goes on after its shutdown"},
+        Damage{"a stop that calls follow",
+               [](std::string &trace, std::string &, std::string &)
+               { trace.insert(trace.find("# main"), "# stop: the program touched 0x0\n"); },
+               "goes on after its stop"},
+        Damage{"a stop after the stop",
+               [](std::string &trace, std::string &, std::string &)
+               {
+                   trace = withoutLastLines(trace, 2);
+                   trace += "# stop: a\n# stop: b\n";
+               },
+               "goes on after its stop"},
+        Damage{"a shutdown that counts a leak it has no line for",
+               [](std::string &trace, std::string &, std::string &)
+               { trace.replace(trace.rfind("0 leaks"), 7, "1 leak"); },
+               "counts 1 leaks and 0 misuses, its lines 0 and 0"},
+        Damage{"a shutdown with a leak line and its count",
+               [](std::string &trace, std::string &, std::string &)
+               {
+                   trace.replace(trace.rfind("0 leaks"), 7, "1 leak");
+                   trace.insert(trace.rfind("# shutdown"),
+                                "# leak: memory mem#9 acquired by AllocVecTags(8)\n");
+               },
+               ""},
+        Damage{"a run ended from outside, its journal's last event lost",
+               [](std::string &trace, std::string &events, std::string &)
+               {
+                   trace =
+                       withoutLastLines(trace, 2) +
+                       "# stop: the program ran for more than 2 seconds (MIVORA_TIME_LIMIT), and was ended "
+                       "from outside\n";
+                   events = withoutLastLines(events, 1);
+               },
+               ""},
+        Damage{"a run ended from outside, an event more in its journal",
+               [](std::string &trace, std::string &events, std::string &)
+               {
+                   trace =
+                       withoutLastLines(trace, 2) +
+                       "# stop: the program ran for more than 2 seconds (MIVORA_TIME_LIMIT), and was ended "
+                       "from outside\n";
+                   events += events.substr(0, events.find('\n') + 1);
+               },
+               "the journal holds 4"},
         Damage{"the journal cut inside its last line",
                [](std::string &, std::string &events, std::string &) { events.resize(events.size() - 3); },
                "the journal ends inside a line"},

@@ -2,6 +2,7 @@
 #include "whole_outputs.h"
 
 #include <ctype.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -140,6 +141,39 @@ bool sentCommands(const std::vector<std::string> &trace, std::vector<std::string
     return true;
 }
 
+/* The machine's lines in their order: one boot, first; at most one stop, after which only the machine's
+ * own lines come; at most one shutdown, last, whose counts are those of the leak and misuse lines. */
+std::string orderProblem(const std::vector<std::string> &lines)
+{
+    size_t leaks = 0, misuses = 0;
+    bool stopped = false;
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        const std::string &line = lines[i];
+        if (i > 0 && startsWith(line, "# boot "))
+            return "the trace holds a second boot: " + shown(line);
+        if (startsWith(line, "# shutdown: ") && i + 1 < lines.size())
+            return "the trace goes on after its shutdown: " + shown(lines[i + 1]);
+        if (stopped && (startsWith(line, "# stop: ") || !startsWith(line, "# ")))
+            return "the trace goes on after its stop: " + shown(line);
+        stopped = stopped || startsWith(line, "# stop: ");
+        leaks += startsWith(line, "# leak: ");
+        misuses += startsWith(line, "# misuse: ");
+    }
+    const std::string &last = lines.back();
+    if (!startsWith(last, "# shutdown: "))
+        return "";
+    unsigned long saidLeaks = 0, saidMisuses = 0;
+    if (sscanf(last.c_str(), "# shutdown: %lu leak%*[s], %lu misuse", &saidLeaks, &saidMisuses) != 2 &&
+        sscanf(last.c_str(), "# shutdown: %lu leak, %lu misuse", &saidLeaks, &saidMisuses) != 2)
+        return "the trace's shutdown line says no counts: " + shown(last);
+    if (saidLeaks != leaks || saidMisuses != misuses)
+        return "the trace's shutdown counts " + std::to_string(saidLeaks) + " leaks and " +
+               std::to_string(saidMisuses) + " misuses, its lines " + std::to_string(leaks) + " and " +
+               std::to_string(misuses);
+    return "";
+}
+
 } // namespace
 
 std::string problemWith(const RunOutputs &run)
@@ -187,6 +221,9 @@ std::string problemWith(const RunOutputs &run)
             const std::string &last = traceLines.back();
             if (!startsWith(last, "# shutdown: ") && !startsWith(last, "# stop: "))
                 return "the trace ends before the shutdown, at " + shown(last);
+            const std::string order = orderProblem(traceLines);
+            if (!order.empty())
+                return order;
         }
     }
     if (run.events && !sameFile)
@@ -207,9 +244,15 @@ std::string problemWith(const RunOutputs &run)
     std::string problem;
     if (!sentCommands(traceLines, commands, problem))
         return problem;
-    if (commands.size() != journalLines.size())
+    /* A run ended from outside (scripts/contain.sh) took with it what it had not yet written: its journal
+     * may hold fewer of the events its trace sent, never others. */
+    const bool endedFromOutside = !traceLines.empty() && startsWith(traceLines.back(), "# stop: ") &&
+                                  endsWith(traceLines.back(), ", and was ended from outside");
+    if (commands.size() != journalLines.size() &&
+        !(endedFromOutside && journalLines.size() < commands.size()))
         return "the trace's DoIO lines sent " + std::to_string(commands.size()) +
                " events, the journal holds " + std::to_string(journalLines.size());
+    commands.resize(journalLines.size());
     for (size_t i = 0; i < commands.size(); ++i)
         if (journalLines[i].compare(8, commands[i].size() + 1, commands[i] + " ") != 0)
             return "journal event " + std::to_string(i + 1) + " is not the command " + commands[i] +

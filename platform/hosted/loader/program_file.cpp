@@ -305,6 +305,9 @@ void watchProgram(bool on)
     memset(&action, 0, sizeof action);
     if (on)
     {
+        /* What the machine made before the program's own code runs is written out first: a program
+         * that must be ended from outside (scripts/contain.sh) takes with it only what it made itself. */
+        flushGatheredOutputs();
         stack_t stack;
         memset(&stack, 0, sizeof stack);
         stack.ss_sp = faultStack;

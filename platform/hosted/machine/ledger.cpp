@@ -17,20 +17,15 @@ namespace
 {
 
 /* A block written past its end. One the program was handed (it has a name) is the program's misuse; one of
- * the machine's own is the machine's fault. A program left where it stood has its one line: this goes to
- * the trace alone. */
+ * the machine's own is the machine's fault. */
 void wallBroken(const void *block, size_t size)
 {
     const std::string name = nameOf(block);
-    const std::string what =
-        name + ", a block of " + std::to_string(size) + " bytes, was written past its end";
     if (name == "ptr")
         machineFault("a block of the machine's own, of " + std::to_string(size) +
                      " bytes, was written past its end");
-    else if (wasProgramLeft())
-        traceState("misuse: " + what);
     else
-        misuse(what);
+        misuse(name + ", a block of " + std::to_string(size) + " bytes, was written past its end");
 }
 
 struct Hold

@@ -38,7 +38,9 @@ void errorLine(const std::string &line)
 void misuse(const std::string &what)
 {
     ++state.misuses;
-    errorLine("misuse: " + what);
+    /* A program left where it stood has its one line on standard error: the rest is the trace's. */
+    if (!state.programLeft)
+        errorLine("misuse: " + what);
     traceState("misuse: " + what);
 }
 

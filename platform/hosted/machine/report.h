@@ -20,7 +20,7 @@ void detachReport();
 void errorLine(const std::string &line);
 
 /* A call the platform would not survive (a foreign block freed, a device not open): one line on
- * standard error and in the trace, and counted. */
+ * standard error (but for a program the machine had to leave) and in the trace, and counted. */
 void misuse(const std::string &what);
 unsigned misuses();
 
