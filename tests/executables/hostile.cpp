@@ -68,7 +68,8 @@ int main(int argc, char **argv)
     (void)argc, (void)argv;
     LONG slots[6] = {0, 0, 0, 0, 0, 0};
 #if defined(__amigaos4__)
-    struct RDArgs *parsed = IDOS->ReadArgs("TIMEROFF/S,BLOCK/S,OWNTIMER/S,WRITE/K,SPAWN/S,CONNECT/N", slots, NULL);
+    struct RDArgs *parsed =
+        IDOS->ReadArgs("TIMEROFF/S,BLOCK/S,OWNTIMER/S,WRITE/K,SPAWN/S,CONNECT/N", slots, NULL);
 #else
     struct RDArgs *parsed = ReadArgs("TIMEROFF/S,BLOCK/S,OWNTIMER/S,WRITE/K,SPAWN/S,CONNECT/N", slots, NULL);
 #endif
@@ -112,7 +113,8 @@ int main(int argc, char **argv)
         const long socket = hostCall(hostSocketCall, 1 /* SYS_SOCKET */, (long)socketArgs);
         const long port = *(LONG *)slots[5];
         /* sockaddr_in: family, port (big-endian, as the CPU is), 127.0.0.1 */
-        const unsigned char address[16] = {0, 2, (unsigned char)(port >> 8), (unsigned char)port, 127, 0, 0, 1};
+        const unsigned char address[16] = {0, 2, (unsigned char)(port >> 8), (unsigned char)port, 127, 0,
+                                           0, 1};
         const long connectArgs[3] = {socket, (long)address, 16};
         if (socket >= 0 && hostCall(hostSocketCall, 3 /* SYS_CONNECT */, (long)connectArgs) == 0)
             hostCall(hostWrite, socket, (long)"connected\n", 10);
