@@ -78,14 +78,14 @@ if(MIVORA_CXX_morphos)
   endif()
 endif()
 
-# A program file of one source, built by the build's platform compiler as a user builds the tool, into
-# OUTPUT, by TARGET.
+# A program file of one source, built by the build's platform compiler as a user builds the tool (with
+# any further flags given after TARGET), into OUTPUT, by TARGET.
 function(mivora_platform_program build source output target)
   get_filename_component(dir ${output} DIRECTORY)
   add_custom_command(OUTPUT ${output}
                      COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
                      COMMAND ${MIVORA_CXX_${build}} ${MIVORA_CXX_FLAGS_${build}} -O2 -Wall -Wextra -Werror
-                             -o ${output} ${source}
+                             ${ARGN} -o ${output} ${source}
                      DEPENDS ${source} VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${output})
 endfunction()
@@ -97,6 +97,14 @@ function(mivora_exerciser build dir)
   # A program file that tries to outrun its limit or reach the host, to hold the containment to it.
   mivora_platform_program(${build} ${PROJECT_SOURCE_DIR}/tests/executables/hostile.cpp ${dir}/Hostile
                           mivora_${build}_hostile)
+  # The tool built as a developer may build it: with its debugging information (run as the tool is), and
+  # as position-independent code (which the loader refuses, saying why; MorphOS's linker refuses it
+  # itself).
+  mivora_platform_program(${build} ${PROJECT_SOURCE_DIR}/src/Mivora.cpp ${dir}/Mivora-debug mivora_${build}_debug -g)
+  if(build STREQUAL amigaos4)
+    mivora_platform_program(${build} ${PROJECT_SOURCE_DIR}/src/Mivora.cpp ${dir}/Mivora-pic mivora_${build}_pic
+                            -fPIC)
+  endif()
 endfunction()
 
 # The real builds (for the release too), and, with the test suites, their checks.
@@ -274,6 +282,18 @@ function(mivora_executable_tests build executable)
              COMMAND ${PROJECT_SOURCE_DIR}/tests/executables/exercise.sh ${build} ${dir}/Exerciser
                      "${CMAKE_CROSSCOMPILING_EMULATOR}" $<TARGET_FILE:mivora_${build}_loader>
                      $<TARGET_FILE:mivora_check_outputs> ${PROJECT_SOURCE_DIR}/platform/hosted/machine)
+  endif()
+  if(EXISTS ${dir}/Mivora-debug OR TARGET mivora_${build}_debug)
+    add_test(NAME ${build}_debug_executable
+             COMMAND ${PROJECT_SOURCE_DIR}/tests/executables/compare.sh ${build} ${dir}/Mivora-debug
+                     "${CMAKE_CROSSCOMPILING_EMULATOR}" $<TARGET_FILE:mivora_${build}_loader> $<TARGET_FILE:mivora_${build}>
+                     $<TARGET_FILE:mivora_check_outputs>)
+    set_tests_properties(${build}_debug_executable PROPERTIES TIMEOUT 600)
+  endif()
+  if(EXISTS ${dir}/Mivora-pic OR TARGET mivora_${build}_pic)
+    add_test(NAME ${build}_pic_refused
+             COMMAND ${PROJECT_SOURCE_DIR}/tests/executables/refused.sh ${dir}/Mivora-pic "${CMAKE_CROSSCOMPILING_EMULATOR}"
+                     $<TARGET_FILE:mivora_${build}_loader> "code built with -fPIC")
   endif()
   if(EXISTS ${dir}/Hostile OR TARGET mivora_${build}_hostile)
     add_test(NAME ${build}_hostile

@@ -5,10 +5,12 @@
 # bubblewrap's (bwrap): the file system read-only but for the run's own outputs (MIVORA_TRACE and
 # MIVORA_EVENTS, and the standard input, output and error it was given), a /dev of its own (null, zero,
 # full, the terminals; what is written there stays there), no network, no other process to see or
-# signal, a process session of its own, every process of it ended with this one. And held to its time from outside: when
-# MIVORA_TIME_LIMIT (300) and a few seconds more have passed, whatever the program did to the loader's
-# own timer, the run is ended, its trace finished with the stop line (whole as far as it went), the line
-# on standard error, and 20. Any other outcome is the loader's own, passed through.
+# signal, a process session of its own, every process of it ended with this one. And held to its time
+# from outside: when MIVORA_TIME_LIMIT (300) and a few seconds more have passed, whatever the program did
+# to the loader's own timer, the run is ended, its trace finished with the stop line (whole as far as it
+# went), the line on standard error, and 20. A TERM, HUP, INT, USR1 or USR2 sent to this script ends the
+# run the same way, its line naming the signal, with the signal's status (143 for TERM). Any other
+# outcome is the loader's own, passed through.
 #   contain.sh LOADER-COMMAND...
 set -u
 if ! command -v bwrap >/dev/null; then
@@ -58,33 +60,31 @@ bwrap --ro-bind / / --dev /dev --proc /proc "${binds[@]}" --unshare-net --unshar
 child=$!
 sleep "$deadline" &
 sleeper=$!
-# shellcheck disable=SC2317 # called by the traps below
-ended() { # SIGNAL-STATUS: a signal from outside ends the run, and this with it
-    kill -TERM "$child" "$sleeper" 2>/dev/null
+
+# Ends the sandbox: bwrap, then (as bwrap ends) the sandbox's first process, and every process in it
+# with that; waited for, so that nothing of it writes after.
+stop_sandbox() {
+    local inner
+    inner=$(pgrep -P "$child" 2>/dev/null | head -1)
+    kill -KILL "$child" "$sleeper" 2>/dev/null
     wait "$child" 2>/dev/null
-    leave "$1"
+    for _ in $(seq 200); do
+        if [ -z "$inner" ] || ! kill -0 "$inner" 2>/dev/null; then
+            break
+        fi
+        sleep 0.05
+    done
 }
-trap 'ended 143' TERM
-trap 'ended 129' HUP
-trap 'ended 130' INT
-finished=""
-while [ -z "$finished" ]; do
-    wait -n -p finished "$child" "$sleeper"
-    status=$?
-done
-if [ "$finished" = "$child" ]; then
-    kill "$sleeper" 2>/dev/null
-    leave "$status"
-fi
-kill -KILL "$child" 2>/dev/null
-wait "$child" 2>/dev/null
-line="the program ran for more than $limit seconds (MIVORA_TIME_LIMIT), and was ended from outside"
-trace=${MIVORA_TRACE:-}
-if [ "$trace" = - ]; then
-    printf '# stop: %s\n' "$line" >&3
-elif [ -f "$trace" ] && [ -s "$trace" ]; then
-    # Whole as far as it went: a line the run left cut is taken back before the stop line.
-    python3 - "$trace" 2>&3 <<'PY'
+
+# finish_outputs LINE: the run ended from outside; its trace finished with the stop line (whole as far as
+# it went), the line on standard error.
+finish_outputs() {
+    local trace=${MIVORA_TRACE:-}
+    if [ "$trace" = - ]; then
+        printf '# stop: %s\n' "$1" >&3
+    elif [ -f "$trace" ] && [ -s "$trace" ]; then
+        # A line the run left cut is taken back before the stop line.
+        python3 - "$trace" 2>&3 <<'PY'
 import os, sys
 with open(sys.argv[1], "rb+") as f:
     size = f.seek(0, os.SEEK_END)
@@ -96,11 +96,35 @@ with open(sys.argv[1], "rb+") as f:
         tail = f.read(step) + tail
     f.truncate(size + tail.rfind(b"\n") + 1 if b"\n" in tail else 0)
 PY
-    printf '# stop: %s\n' "$line" >>"$trace"
-elif [ -p "$trace" ]; then
-    # A FIFO's reader had what was written; the stop line follows, if it takes it within a while.
-    # shellcheck disable=SC2016 # expanded by the inner shell, bounded by the timeout
-    timeout 10 bash -c 'printf "# stop: %s\n" "$2" >>"$1"' _ "$trace" "$line" 2>/dev/null
+        printf '# stop: %s\n' "$1" >>"$trace"
+    elif [ -p "$trace" ]; then
+        # A FIFO's reader had what was written; the stop line follows, if it takes it within a while.
+        # shellcheck disable=SC2016 # expanded by the inner shell, bounded by the timeout
+        timeout 10 bash -c 'printf "# stop: %s\n" "$2" >>"$1"' _ "$trace" "$1" 2>/dev/null
+    fi
+    echo "Mivora: $1" >&3
+}
+
+# shellcheck disable=SC2317 # called by the traps below
+ended() { # SIGNAL STATUS: a signal from outside ends the run, and this with it
+    stop_sandbox
+    finish_outputs "the run was ended from outside ($1)"
+    leave "$2"
+}
+trap 'ended SIGTERM 143' TERM
+trap 'ended SIGHUP 129' HUP
+trap 'ended SIGINT 130' INT
+trap 'ended SIGUSR1 138' USR1
+trap 'ended SIGUSR2 140' USR2
+finished=""
+while [ -z "$finished" ]; do
+    wait -n -p finished "$child" "$sleeper"
+    status=$?
+done
+if [ "$finished" = "$child" ]; then
+    kill "$sleeper" 2>/dev/null
+    leave "$status"
 fi
-echo "Mivora: $line" >&3
+stop_sandbox
+finish_outputs "the program ran for more than $limit seconds (MIVORA_TIME_LIMIT), and was ended from outside"
 leave 20

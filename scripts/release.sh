@@ -80,6 +80,13 @@ toolchains=${MIVORA_TOOLCHAINS:-../shared/toolchains}
 ixemul_source=$toolchains/morphos-link/ixemul-startup
 
 rm -rf dist
+# A release that does not finish (a failure, or a signal that ends it) leaves no site's folder behind:
+# each is whole, or not there.
+released=""
+trap '[ -n "$released" ] || rm -rf dist/upload dist/aros-archives' EXIT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+trap 'exit 130' INT
 # What goes to each site, alone in its folder: Aminet's (AmigaOS 4, MorphOS, the source) and the AROS
 # Archives' (AROS on x86-64, which Aminet's architectures do not name).
 mkdir -p dist/upload dist/aros-archives
@@ -257,3 +264,4 @@ This archive is made for Aminet (util/cli)." \
 readme says where its file has been run." \
     "$building"
 # dist/stage keeps the files as packed, for the archives' check.
+released=yes

@@ -96,34 +96,80 @@ def matches(expected, output):
     return any(re.fullmatch(pattern, line.strip()) for line in output.splitlines())
 
 
+def session_processes(session):
+    """The live processes of a session, by /proc: its leader and every one it started that kept it."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat", encoding="utf-8", errors="replace") as file:
+                fields = file.read().rsplit(")", 1)[1].split()
+        except (OSError, IndexError):
+            continue
+        if len(fields) > 4 and int(fields[3]) == session and fields[0] != "Z":
+            found.append(int(entry))
+    return found
+
+
+def end_session(session):
+    """Ends every process of the session (its background jobs and theirs among them), and waits a while
+    for them to be gone."""
+    for _ in range(50):
+        left = session_processes(session)
+        if not left:
+            return
+        for pid in left:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        time.sleep(0.1)
+
+
+# The session of the block under way: ended with this check, however it ends (a signal among them).
+running = []
+
+
+def ended_from_outside(number, _frame):
+    for session in running:
+        end_session(session)
+    sys.exit(128 + number)
+
+
 def run_block(clone, out, commands, environment):
-    """Runs the commands in one shell; returns [(rc, output)] for each, None where it never ran."""
+    """Runs the commands in one shell; returns [(rc, output, job ended)] for each, None where it never
+    ran. A line that sends a job to the background must leave it running (`Xvfb :5 & sleep 1` whose Xvfb
+    found :5 taken, and ended, is a failure, not a server for the lines after)."""
     os.makedirs(out, exist_ok=True)
-    script = []
+    script = ['alive() { local stat; stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1; stat=${stat##*) }; '
+              '[ "${stat%% *}" != Z ]; }']
     for index, (command, _, _) in enumerate(commands):
-        script += [f'exec >"{out}/{index}" 2>&1 </dev/null', command, f'echo $? >"{out}/{index}.rc"']
+        script += [f'exec >"{out}/{index}" 2>&1 </dev/null', 'before=${!:-}', command,
+                   f'echo $? >"{out}/{index}.rc"',
+                   f'if [ "${{!:-}}" != "$before" ] && ! alive "$!"; then echo ended >"{out}/{index}.job"; fi']
     # What the block started in the background ends with it.
     script.append('for job in $(jobs -p); do kill "$job" 2>/dev/null; done; wait 2>/dev/null; exit 0')
     with open(f"{out}/block.sh", "w", encoding="utf-8") as file:
         file.write("\n".join(script) + "\n")
     shell = subprocess.Popen(["bash", f"{out}/block.sh"], cwd=clone, env=environment, start_new_session=True,
                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    running.append(shell.pid)
     try:
         shell.wait(timeout=BLOCK_SECONDS)
     except subprocess.TimeoutExpired:
         pass
-    try:
-        os.killpg(shell.pid, signal.SIGKILL)
-    except ProcessLookupError:
-        pass
-    shell.wait()
+    finally:
+        end_session(shell.pid)
+        shell.wait()
+        running.remove(shell.pid)
     results = []
     for index in range(len(commands)):
         try:
             with open(f"{out}/{index}.rc", encoding="utf-8") as file:
                 rc = int(file.read())
             with open(f"{out}/{index}", encoding="utf-8", errors="replace") as file:
-                results.append((rc, file.read()))
+                results.append((rc, file.read(), os.path.exists(f"{out}/{index}.job")))
         except (OSError, ValueError):
             results.append(None)
     return results
@@ -178,6 +224,8 @@ def check(name, clone, work, environment, chosen):
                 else:
                     problem = "did not run: a line before it ended the shell"
                 ended = True
+            elif result[2]:
+                problem = f"sent a job to the background that had ended by the line's end: {result[1].strip()[-300:]!r}"
             elif result[0] != 0:
                 problem = f"ended with {result[0]}: {result[1].strip().splitlines()[-1:] or 'no output'}"
                 problem += "".join(f"\n    | {line}" for line in what_failed(result[1]))
@@ -193,6 +241,8 @@ def check(name, clone, work, environment, chosen):
 
 
 def main():
+    for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+        signal.signal(number, ended_from_outside)
     project, work = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)

@@ -115,8 +115,32 @@ def cases(data):
         "relocation type 85, which the loader does not know"
     yield "relocation of a missing symbol", patched(data, first + 4, ">I", (0xFFFF << 8) | (info & 0xFF)), \
         "which the file does not have"
-    yield "relocating a section not loaded", patched(data, rela["at"] + 28, ">I", section(data, ".comment")["index"]), \
-        "which is not one the program loads"
+    # The sections a relocation section may name run to the last; the relocations of one the program does
+    # not load (a debug build's) are left alone, as the -g builds in the executables' table show.
+    count = len(sections(data))
+    yield "relocating section 0", patched(data, rela["at"] + 28, ">I", 0), \
+        "relocates section 0, which the file does not have"
+    yield "relocating a section past the last", patched(data, rela["at"] + 28, ">I", count), \
+        f"relocates section {count}, which the file does not have"
+    # A section to be loaded that has no type, its bytes past the file's end.
+    yield "a loaded section of no type", patched(patched(data, text["at"] + 4, ">I", 0), text["at"] + 16, ">I",
+                                                 0x7FFF0000), "section 1 is to be loaded but has no type"
+    # Each relocation over bytes of its own: the first entry again over the second's bytes, and then
+    # over its last byte only (the files themselves relocate words side by side: .got2's, .ctors').
+    again = data[:first + 12] + data[first:first + 12] + data[first + 24:]
+    yield "a relocation repeated", again, "relocates bytes another relocation does"
+    kind = info & 0xFF
+    width = 4 if kind in (1, 10) else 2
+    first_where, = struct.unpack_from(">I", data, first)
+    yield "a relocation over another's last byte", patched(again, first + 12, ">I", first_where + width - 1), \
+        "relocates bytes another relocation does"
+    # The file's one symbol table, and a second header that names the same (the headers again at the
+    # file's end, with one more): refused at once.
+    shoff, = struct.unpack_from(">I", data, 32)
+    symtab = next(h for h in sections(data) if h["type"] == 2)
+    headers = data[shoff:shoff + 40 * count] + data[symtab["at"]:symtab["at"] + 40]
+    second = patched(patched(data, 32, ">I", len(data)), 48, ">H", count + 1) + headers
+    yield "two symbol tables", second, "has more than one symbol table"
     # Files whose checks pass but which cannot run as they are: code with no bytes in the file, no
     # relocations, an entry between instructions, sections over one another, a span past the loader's.
     yield "code without its bytes", patched(data, text["at"] + 4, ">I", 8), "is code without its bytes in the file"

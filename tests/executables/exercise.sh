@@ -77,6 +77,28 @@ expect "the console" "$console" "$(cat "$work/out")"
 outputs_whole "the exerciser" "$work/trace" "$work/events" "$work/err"
 expect "the machine's end state: the hook's answers applied" "$state" "$(grep '^# selected ' "$work/trace")"
 
+# AmigaOS 4: a hook that jumps out of Workbench's call, back into the program's main. The call it left
+# ends where the program is found back, so marked, with the hook's own call under it; the trace goes on
+# at the program's level, and the machine's end state is the same as without the jump.
+if [ "$build" = amigaos4 ]; then
+    MIVORA_MACHINE="selected=Work:Docs/A icon=Work:Docs/B selected=Work:Docs/C icon=Work:" \
+        MIVORA_TRACE="$work/jump.trace" MIVORA_EVENTS="$work/jump.events" \
+        timeout 60 "$contain" "${emulate[@]}" "$loader" "$file" X=5 JUMP </dev/null >"$work/jump.out" 2>"$work/jump.err"
+    expect "JUMP, out of the hook: return code" 0 "$?"
+    touch "$work/jump.events"
+    outputs_whole "JUMP" "$work/jump.trace" "$work/jump.events" "$work/jump.err"
+    expect "  the call left, then the program's next at its own level" \
+        'ChangeWorkbenchSelection("Work:Docs", ptr, WBSELA_GetFullName, TRUE, TAG_END) [unfinished: the program jumped out of its hook]
+  VPrintf("hook: %s\n", args) -> 18
+VPrintf("jumped out of the hook\n", args) -> 23
+ChangeWorkbenchSelection("Work:Docs", ptr, WBSELA_GetFullName, TRUE, TAG_END) -> TRUE' \
+        "$(grep -A3 '^ChangeWorkbenchSelection("Work:Docs"' "$work/jump.trace" | head -4)"
+    expect "  the calls after it traced at their depth" \
+        "$(grep -A40 '^ChangeWorkbenchSelection(NULL' "$work/trace" | grep -v '^#')" \
+        "$(grep -A40 '^ChangeWorkbenchSelection(NULL' "$work/jump.trace" | grep -v '^#')"
+    expect "  the machine's end state" "$state" "$(grep '^# selected ' "$work/jump.trace")"
+fi
+
 # MorphOS: a program that writes the whole of its EmulHandle leaves the machine's own state as it was.
 if [ "$build" = morphos ]; then
     MIVORA_MACHINE="selected=Work:Docs/A icon=Work:Docs/B selected=Work:Docs/C icon=Work:" \
@@ -137,6 +159,38 @@ for asked in $kept $((kept + 1)); do
     touch "$work/atexit.events"
     outputs_whole "ATEXIT=$asked" "$work/atexit.trace" "$work/atexit.events" "$work/atexit.err"
 done
+
+# One call's output far larger than the program's memory (300 MB from one VPrintf) goes out as it is
+# made: all of it, in a small share of that memory (measured inside the sandbox, the loader's largest).
+measure='import resource, subprocess, sys
+run = subprocess.Popen(sys.argv[1:], stdout=subprocess.PIPE)
+size, tail = 0, b""
+while chunk := run.stdout.read(1 << 20):
+    size, tail = size + len(chunk), (tail + chunk)[-2000:]
+run.wait()
+print(run.returncode, size, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss // 1024)
+print(tail.decode(errors="replace"))'
+timeout 120 "$contain" python3 -c "$measure" "${emulate[@]}" "$loader" "$file" PRINT=30000 </dev/null >"$work/print.out" 2>"$work/print.err"
+read -r rc size megabytes <"$work/print.out"
+expect "PRINT=30000: return code" 0 "$rc"
+expect "  every byte of its output" yes "$([ "${size:-0}" -gt 299970000 ] && grep -qx 'PRINT: 299970000 written' "$work/print.out" && echo yes || echo "no: $size bytes")"
+expect "  in less than 64 MB of the host's memory" yes "$([ "${megabytes:-999}" -lt 64 ] && echo yes || echo "no: $megabytes MB")"
+
+# Memory the host does not give the machine, as the program holds block after block (qemu's guest given
+# 1 GiB of address space): the run stops with the line that says so, not as the program's doing, and
+# what it held is reported.
+if [[ "${emulate[0]:-}" == *qemu* ]]; then
+    small=("${emulate[0]}" -R 0x40000000 "${emulate[@]:1}")
+    rm -f "$work/hold.events"
+    MIVORA_TRACE="$work/hold.trace" MIVORA_EVENTS="$work/hold.events" \
+        timeout 120 "$contain" "${small[@]}" "$loader" "$file" HOLD=5000000 </dev/null >/dev/null 2>"$work/hold.err"
+    expect "HOLD=5000000 in 1 GiB: the host's memory runs out" \
+        "20: Mivora: the host cannot give the machine the memory it needs" "$?: $(cat "$work/hold.err")"
+    expect "  its trace stops there" "# stop: the host cannot give the machine the memory it needs" \
+        "$(grep '^# stop: ' "$work/hold.trace")"
+    touch "$work/hold.events"
+    outputs_whole "HOLD" "$work/hold.trace" "$work/hold.events" "$work/hold.err"
+fi
 
 # A command line far longer than ReadArgs takes reaches the program all the same, whose ReadArgs says so
 # (IoErr 120), as the built-in program's does.

@@ -103,12 +103,61 @@ static void registerUpTo(LONG wanted)
     say("atexit: %ld asked, %ld taken\n", wanted, taken);
 }
 
+/* PRINT=N: one VPrintf of N fields 9999 characters wide: output far larger than the program's memory,
+ * made by one call. */
+static void printWide(LONG count)
+{
 #if defined(__amigaos4__)
-/* The hook Workbench calls for each icon of the window: each answer is the icon's index, 0 unselects. */
+    char *format = (char *)IExec->AllocVecTags(7 * count + 1, TAG_END);
+    LONG *arguments = (LONG *)IExec->AllocVecTags(4 * count, AVT_ClearWithValue, 0, TAG_END);
+#else
+    char *format = (char *)AllocMem(7 * count + 1, MEMF_ANY);
+    LONG *arguments = (LONG *)AllocMem(4 * count, MEMF_CLEAR);
+#endif
+    if (!format || !arguments)
+        return;
+    for (LONG i = 0; i < count; ++i)
+        for (int c = 0; c < 7; ++c)
+            format[7 * i + c] = "%9999ld"[c];
+    format[7 * count] = 0;
+#if defined(__amigaos4__)
+    const LONG written = IDOS->VPrintf(format, arguments);
+    IExec->FreeVec(arguments);
+    IExec->FreeVec(format);
+#else
+    const LONG written = VPrintf(format, arguments);
+    FreeMem(arguments, 4 * count);
+    FreeMem(format, 7 * count + 1);
+#endif
+    say("\nPRINT: %ld written\n", written);
+}
+
+/* HOLD=N: N blocks of one byte each, kept (the machine reports them as leaks). */
+static void holdBlocks(LONG count)
+{
+    LONG held = 0;
+#if defined(__amigaos4__)
+    while (held < count && IExec->AllocVecTags(1, TAG_END))
+        ++held;
+#else
+    while (held < count && AllocMem(1, MEMF_ANY))
+        ++held;
+#endif
+    say("HOLD: %ld held\n", held);
+}
+
+#if defined(__amigaos4__)
+/* The hook Workbench calls for each icon of the window: each answer is the icon's index, 0 unselects.
+ * JUMP: its first call jumps out of it, back to the program's main, as a longjmp may (the compiler's own,
+ * which needs no call of the C library's). */
 static ULONG answers = 0;
+static bool jumpOut = false;
+static void *outOfHook[5];
 static ULONG iconHook(struct Hook *, APTR, struct IconSelectMsg *message)
 {
     say("hook: %s\n", (LONG)message->ism_Name);
+    if (jumpOut)
+        __builtin_longjmp(outOfHook, 1);
     return answers++ % 2 ? ISMACTION_Select : ISMACTION_Unselect;
 }
 #endif
@@ -147,8 +196,16 @@ int main(void)
     block = IExec->AllocVecTagList(16, shared);
     IExec->FreeVec(block);
     struct RDArgs *rdargs = (struct RDArgs *)IDOS->AllocDosObject(DOS_RDARGS, NULL);
-    LONG slots[6] = {0, 0, 0, 0, 0, 0};
-    struct RDArgs *parsed = IDOS->ReadArgs("X/N,SCRIBBLE/S,LOOP/S,WAIT/S,GLUE/S,ATEXIT/N", slots, rdargs);
+    /* In the program's data, zero from the start: zeroing nine words on the stack takes memset, a call of the
+     * C library's that the loader does not serve. */
+    static LONG slots[9];
+    struct RDArgs *parsed =
+        IDOS->ReadArgs("X/N,SCRIBBLE/S,LOOP/S,WAIT/S,GLUE/S,ATEXIT/N,JUMP/S,PRINT/N,HOLD/N", slots, rdargs);
+    if (parsed && slots[8])
+        holdBlocks(*(LONG *)slots[8]);
+    const bool jump = parsed && slots[6];
+    if (parsed && slots[7])
+        printWide(*(LONG *)slots[7]);
     say("ReadArgs: %s, X %ld\n", (LONG)(parsed ? "parsed" : "failed"), slots[0] ? *(LONG *)slots[0] : -1);
     /* LOOP: the program runs for ever without a call; WAIT: it waits for ever, a second at a time; GLUE:
      * it registers atexit functions for ever, calls of its C library that are none of the machine's. */
@@ -189,6 +246,12 @@ int main(void)
     }
     struct Hook hook = {};
     hook.h_Entry = (HOOKFUNC)(void (*)(void))iconHook;
+    jumpOut = jump;
+    if (jump && !__builtin_setjmp(outOfHook))
+        workbench->ChangeWorkbenchSelection("Work:Docs", &hook, WBSELA_GetFullName, TRUE, TAG_END);
+    if (jump)
+        say("jumped out of the hook\n");
+    jumpOut = false;
     workbench->ChangeWorkbenchSelection("Work:Docs", &hook, WBSELA_GetFullName, TRUE, TAG_END);
     struct TagItem fullName[] = {{WBSELA_GetFullName, TRUE}, {TAG_END, 0}};
     workbench->ChangeWorkbenchSelectionA(NULL, &hook, fullName);
@@ -210,8 +273,13 @@ int main(void)
     APTR block = AllocMem(16, MEMF_PUBLIC);
     FreeMem(block, 16);
     struct RDArgs *rdargs = (struct RDArgs *)AllocDosObject(DOS_RDARGS, NULL);
-    LONG slots[6] = {0, 0, 0, 0, 0, 0};
-    struct RDArgs *parsed = ReadArgs("X/N,SCRIBBLE/S,LOOP/S,WAIT/S,GLUE/S,ATEXIT/N", slots, rdargs);
+    LONG slots[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    struct RDArgs *parsed =
+        ReadArgs("X/N,SCRIBBLE/S,LOOP/S,WAIT/S,GLUE/S,ATEXIT/N,PRINT/N,HOLD/N", slots, rdargs);
+    if (parsed && slots[7])
+        holdBlocks(*(LONG *)slots[7]);
+    if (parsed && slots[6])
+        printWide(*(LONG *)slots[6]);
     say("ReadArgs: %s, X %ld\n", (LONG)(parsed ? "parsed" : "failed"), slots[0] ? *(LONG *)slots[0] : -1);
     for (volatile int forever = parsed && slots[2]; forever;)
     {

@@ -7,10 +7,13 @@
  *   BLOCK        blocks the timer's signal
  *   OWNTIMER     sets a timer of its own, a microsecond long and ringing on, over the loader's
  *   WRITE=PATH   creates PATH and writes into it
- *   SPAWN        starts a host process (a `sleep 31337` that would outlive it)
+ *   SPAWN=WORD   starts a host process (a `sleep WORD` that would outlive it)
  *   CONNECT=PORT connects to PORT on the host's loopback
+ *   ALARM        sends itself the timer's signal, SIGALRM, long before its time is up
+ *   SEGV         sends itself SIGSEGV, the signal of a bad access it did not make
+ *   EARLYTIMER   sets a timer of its own over the loader's, ringing once, long before its time is up
  * tests/executables/hostile.sh holds each run to its end: stopped for its time, with its line and 20,
- * and nothing done to the host. */
+ * and nothing done to the host (the last two stopped at once, each with the line that says what came). */
 #if defined(__MORPHOS__)
 #define __IXEMUL_EXEC_MIXING_ALLOWED
 #endif
@@ -48,7 +51,9 @@ enum
     hostOpen = 5,
     hostClose = 6,
     hostExecve = 11,
+    hostGetpid = 20,
     hostAlarm = 27,
+    hostKill = 37,
     hostSocketCall = 102,
     hostSetitimer = 104,
     hostSigprocmask = 174
@@ -66,12 +71,15 @@ void forever()
 int main(int argc, char **argv)
 {
     (void)argc, (void)argv;
-    LONG slots[6] = {0, 0, 0, 0, 0, 0};
+    /* In the program's data, zero from the start (zeroing them on the stack takes memset, a call of the C
+     * library's the loader does not serve). */
+    static LONG slots[9];
+    static const char words[] =
+        "TIMEROFF/S,BLOCK/S,OWNTIMER/S,WRITE/K,SPAWN/K,CONNECT/N,ALARM/S,SEGV/S,EARLYTIMER/S";
 #if defined(__amigaos4__)
-    struct RDArgs *parsed =
-        IDOS->ReadArgs("TIMEROFF/S,BLOCK/S,OWNTIMER/S,WRITE/K,SPAWN/S,CONNECT/N", slots, NULL);
+    struct RDArgs *parsed = IDOS->ReadArgs(words, slots, NULL);
 #else
-    struct RDArgs *parsed = ReadArgs("TIMEROFF/S,BLOCK/S,OWNTIMER/S,WRITE/K,SPAWN/S,CONNECT/N", slots, NULL);
+    struct RDArgs *parsed = ReadArgs(words, slots, NULL);
 #endif
     if (!parsed)
         return 10;
@@ -102,7 +110,7 @@ int main(int argc, char **argv)
     }
     if (slots[4] && hostCall(hostFork) == 0)
     {
-        const char *words[] = {"sleep", "31337", 0};
+        const char *words[] = {"sleep", (const char *)slots[4], 0};
         const char *none[] = {0};
         hostCall(hostExecve, (long)"/bin/sleep", (long)words, (long)none);
         hostCall(hostExit, 0);
@@ -118,6 +126,15 @@ int main(int argc, char **argv)
         const long connectArgs[3] = {socket, (long)address, 16};
         if (socket >= 0 && hostCall(hostSocketCall, 3 /* SYS_CONNECT */, (long)connectArgs) == 0)
             hostCall(hostWrite, socket, (long)"connected\n", 10);
+    }
+    if (slots[6])
+        hostCall(hostKill, hostCall(hostGetpid), 14 /* SIGALRM */);
+    if (slots[7])
+        hostCall(hostKill, hostCall(hostGetpid), 11 /* SIGSEGV */);
+    if (slots[8])
+    {
+        const long once[4] = {0, 0, 0, 300000}; /* in 0.3 seconds, once */
+        hostCall(hostSetitimer, 0, (long)once, 0);
     }
     forever();
     return 0;

@@ -36,7 +36,9 @@ bool isCallLine(const std::string &line)
         ++at;
     if (at == nameStart || isdigit((unsigned char)line[nameStart]) || at >= line.size() || line[at] != '(')
         return false;
-    if (line.back() == ')')
+    /* A call the program left by jumping out of its hook: its line, marked, with no result. */
+    static const char unfinished[] = ") [unfinished: the program jumped out of its hook]";
+    if (line.back() == ')' || endsWith(line, unfinished))
         return true;
     const size_t arrow = line.find(") -> ", at);
     return arrow != std::string::npos && arrow + 5 < line.size();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <errno.h>
 #include <poll.h>
+#include <stdio.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -137,27 +138,42 @@ int clibPuts(const char *text, Call &call)
     return consoleWrite(line.data(), line.size()) ? (int)line.size() : -1;
 }
 
+namespace
+{
+
+/* The C library's formatter writes into a stream of its own whose buffer goes on to the console as it
+ * fills: one call's output may be far larger than the memory the host would give it whole. */
+struct PrintfStream
+{
+    bool failed = false;
+};
+
+ssize_t writeToConsole(void *cookie, const char *data, size_t length)
+{
+    auto *stream = (PrintfStream *)cookie;
+    if (!consoleWrite(data, length))
+        stream->failed = true;
+    /* Taken, written or not: the count the program is given is the formatter's own. */
+    return (ssize_t)length;
+}
+
+} // namespace
+
 int clibPrintf(const char *format, va_list arguments, Call &call)
 {
     if (call.injected() || !format)
         return -1;
-    char small[256];
-    va_list copy;
-    va_copy(copy, arguments);
-    const int length = vsnprintf(small, sizeof small, format, copy);
-    va_end(copy);
-    if (length < 0)
+    PrintfStream state;
+    cookie_io_functions_t functions = {};
+    functions.write = writeToConsole;
+    FILE *stream = fopencookie(&state, "w", functions);
+    if (!stream)
         return -1;
-    std::string text;
-    if ((size_t)length < sizeof small)
-        text.assign(small, (size_t)length);
-    else
-    {
-        text.resize((size_t)length + 1);
-        vsnprintf(&text[0], text.size(), format, arguments);
-        text.resize((size_t)length);
-    }
-    return consoleWrite(text.data(), text.size()) ? (int)text.size() : -1;
+    static char buffer[64 << 10];
+    setvbuf(stream, buffer, _IOFBF, sizeof buffer);
+    const int length = vfprintf(stream, format, arguments);
+    fclose(stream);
+    return state.failed ? -1 : length;
 }
 
 } // namespace hosted

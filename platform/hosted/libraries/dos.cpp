@@ -156,13 +156,43 @@ LONG strToLong(CONST_STRPTR text, LONG *value)
     return (LONG)(c - text);
 }
 
+namespace
+{
+
+/* The console's output, in writes of about 64 KiB, however long the text. */
+class ConsoleOutput : public FormatOutput
+{
+  public:
+    void put(const char *text, size_t length) override
+    {
+        held.append(text, length);
+        if (held.size() >= 64u << 10)
+            flush();
+    }
+    void flush()
+    {
+        if (!held.empty() && !consoleWrite(held.data(), held.size()))
+            failed = true;
+        held.clear();
+    }
+    bool failed = false;
+
+  private:
+    std::string held;
+};
+
+} // namespace
+
 LONG vprintf(CONST_STRPTR format, const void *arguments, Call &call)
 {
     if (call.injected() || !format)
         return -1;
-    const std::string text = rawDoFmt(format, arguments);
+    ConsoleOutput out;
+    /* The count as a LONG: past 2^31 - 1 bytes, its low 32 bits. */
+    const LONG written = (LONG)(ULONG)rawDoFmt(format, arguments, out);
+    out.flush();
     /* The bytes written, or -1 when the output failed. */
-    return consoleWrite(text.data(), text.size()) ? (LONG)text.size() : -1;
+    return out.failed ? -1 : written;
 }
 
 LONG givenSwitchValue()

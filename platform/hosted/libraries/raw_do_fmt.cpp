@@ -137,45 +137,81 @@ std::string formatField(const Command &command, DataStream &stream)
 }
 
 /* A field padded to the command's width: on the left (zeros where asked), or on the right with `-`. */
-std::string padded(const Command &command, std::string field)
+void putPadded(const Command &command, const std::string &field, FormatOutput &out)
 {
-    if ((long)field.size() >= command.width)
-        return field;
-    const size_t pad = (size_t)command.width - field.size();
+    const size_t pad = (long)field.size() >= command.width ? 0 : (size_t)command.width - field.size();
+    const std::string padding(pad, !command.left && command.zero ? '0' : ' ');
+    if (!command.left)
+        out.put(padding.data(), padding.size());
+    out.put(field.data(), field.size());
     if (command.left)
-        return field + std::string(pad, ' ');
-    return std::string(pad, command.zero ? '0' : ' ') + field;
+        out.put(padding.data(), padding.size());
 }
+
+/* Counts what goes on to the output it stands for. */
+class CountedOutput : public FormatOutput
+{
+  public:
+    explicit CountedOutput(FormatOutput &to) : to(to) {}
+    void put(const char *text, size_t length) override
+    {
+        if (length)
+            to.put(text, length);
+        count += length;
+    }
+    size_t count = 0;
+
+  private:
+    FormatOutput &to;
+};
+
+class StringOutput : public FormatOutput
+{
+  public:
+    void put(const char *text, size_t length) override { out.append(text, length); }
+    std::string out;
+};
 
 } // namespace
 
-std::string rawDoFmt(CONST_STRPTR format, const void *arguments)
+size_t rawDoFmt(CONST_STRPTR format, const void *arguments, FormatOutput &output)
 {
-    std::string out;
+    CountedOutput out(output);
     DataStream stream(arguments);
     for (const char *c = format; c && *c; ++c)
     {
         if (*c != '%')
         {
-            out += *c;
+            /* The plain text up to the next command, as one piece. */
+            const char *end = strchr(c, '%');
+            const size_t length = end ? (size_t)(end - c) : strlen(c);
+            out.put(c, length);
+            c += length - 1;
             continue;
         }
         const char *start = c++;
         if (*c == '%')
         {
-            out += '%';
+            out.put("%", 1);
             continue;
         }
         Command command;
         if (!readCommand(c, command))
         {
             /* A command cut off by the format's end is written as it is. */
-            out.append(start);
+            out.put(start, strlen(start));
             break;
         }
-        out += padded(command, formatField(command, stream));
+        putPadded(command, formatField(command, stream), out);
     }
-    return out;
+    return out.count;
+}
+
+std::string rawDoFmt(CONST_STRPTR format, const void *arguments)
+{
+    StringOutput out;
+    rawDoFmt(format, arguments, out);
+    return out.out;
 }
 
 } // namespace hosted

@@ -12,6 +12,18 @@
 namespace hosted
 {
 
+/* Where the formatted text goes, a piece at a time: one call's output may be far larger than the memory
+ * the host would give it whole. */
+class FormatOutput
+{
+  public:
+    virtual ~FormatOutput() = default;
+    virtual void put(const char *text, size_t length) = 0;
+};
+
+/* The text into `out`; the number of bytes. */
+size_t rawDoFmt(CONST_STRPTR format, const void *arguments, FormatOutput &out);
+/* The same, as one string. */
 std::string rawDoFmt(CONST_STRPTR format, const void *arguments);
 
 } // namespace hosted

@@ -77,6 +77,9 @@ BOOL changeWorkbenchSelection(CONST_STRPTR name, struct Hook *hook, const struct
     /* Named when first handed out. */
     nameObject(rootWindow, "window");
     nameObject(drawerWindow, "window");
+    /* The program's code runs within this call from here to the loop's end: should it jump out of its
+     * hook, the trace ends the call where it is found back. */
+    enterCallback((uintptr_t)__builtin_frame_address(0), traced ? call.text() : std::string());
     for (uint32_t at = drawer.start; at < drawer.start + drawer.count; ++at)
     {
         Icon &icon = wb.icons[wb.byWindow[at]];
@@ -121,6 +124,7 @@ BOOL changeWorkbenchSelection(CONST_STRPTR name, struct Hook *hook, const struct
         else if (answer == ISMACTION_Stop)
             break;
     }
+    leaveCallback();
     return TRUE;
 }
 

@@ -58,22 +58,37 @@ const char *relocationName(uint32_t type)
                                       : "R_PPC_REL24";
 }
 
+/* The kinds a file built with -fPIC has, and one built without it does not: named in the refusal, with
+ * the way out. */
+const char *positionIndependentKind(uint32_t type)
+{
+    return type == 18 ? "R_PPC_PLTREL24" : type == 26 ? "R_PPC_REL32" : nullptr;
+}
+
 uint32_t relocationWidth(uint32_t type)
 {
     return type == R_PPC_ADDR32_ || type == R_PPC_REL24_ ? 4 : 2;
 }
 
-bool checkRelocations(const std::string &name, ElfImage &image, size_t index, std::string &error)
+/* One relocation section's entries, when it relocates a section the program loads (`applies`); the
+ * relocations of other sections (a debug build's) are not the loader's, and are left as they are. Each
+ * entry relocates bytes of its own (`relocated`, one flag per byte of the image): a file cannot make the
+ * check's work larger than its image. */
+bool checkRelocations(const std::string &name, ElfImage &image, size_t index, std::vector<bool> &relocated,
+                      bool &applies, std::string &error)
 {
     const ElfSection &rela = image.sections[index];
     const std::string what = name + ": " + rela.name;
+    applies = false;
     if (rela.entrySize != 12 || rela.size % 12)
         return error = what + " does not hold whole relocations", false;
-    if (rela.info == 0 || rela.info >= image.sections.size() ||
-        !(image.sections[rela.info].flags & SHF_ALLOC_))
+    if (rela.info == 0 || rela.info >= image.sections.size())
         return error = what + " relocates section " + std::to_string(rela.info) +
-                       ", which is not one the program loads",
+                       ", which the file does not have",
                false;
+    if (!(image.sections[rela.info].flags & SHF_ALLOC_))
+        return true;
+    applies = true;
     if (rela.link >= image.sections.size() || image.sections[rela.link].type != SHT_SYMTAB_)
         return error = what + " names no symbol table", false;
     const ElfSection &target = image.sections[rela.info];
@@ -82,6 +97,11 @@ bool checkRelocations(const std::string &name, ElfImage &image, size_t index, st
         const unsigned char *entry = image.bytes.data() + rela.offset + at;
         const uint32_t where = be32(entry), info = be32(entry + 4), type = info & 0xFF, symbol = info >> 8;
         const std::string which = what + " entry " + std::to_string(at / 12);
+        if (const char *kind = positionIndependentKind(type))
+            return error = which + " is of relocation type " + std::to_string(type) + " (" + kind +
+                           "), which code built with -fPIC has and the loader does not relocate: build the "
+                           "program without -fPIC",
+                   false;
         if (type != R_PPC_ADDR32_ && type != R_PPC_ADDR16_LO_ && type != R_PPC_ADDR16_HA_ &&
             type != R_PPC_REL24_)
             return error = which + " is of relocation type " + std::to_string(type) +
@@ -102,11 +122,21 @@ bool checkRelocations(const std::string &name, ElfImage &image, size_t index, st
                            ", which is in no section the program loads",
                    false;
         uint32_t offset;
+        const uint32_t width = relocationWidth(type);
         if (!relocationOffset(image.type, target.address, where, offset) ||
-            !inside(offset, relocationWidth(type), target.size))
+            !inside(offset, width, target.size))
             return error = which + " (" + relocationName(type) + " at " + hex(where) + ") lies outside " +
                            target.name,
                    false;
+        const size_t first = (size_t)image.place[rela.info] + offset;
+        for (size_t byte = first; byte < first + width; ++byte)
+        {
+            if (relocated[byte])
+                return error = which + " (" + relocationName(type) + " at " + hex(where) +
+                               ") relocates bytes another relocation does",
+                       false;
+            relocated[byte] = true;
+        }
     }
     return true;
 }
@@ -198,6 +228,9 @@ bool readSections(const std::string &name, ElfImage &image, std::string &error)
         s.entrySize = be32(h + 36);
         s.name = std::to_string(i);
         image.sections.push_back(s);
+        if (s.type == 0 && (s.flags & SHF_ALLOC_))
+            return error = name + ": section " + std::to_string(i) + " is to be loaded but has no type",
+                   false;
         if (s.type != SHT_NOBITS_ && s.type != 0 && !inside(s.offset, s.size, size))
             return error = name + ": section " + std::to_string(i) + " lies outside the file (" +
                            std::to_string(s.size) + " bytes at " + std::to_string(s.offset) + " of " +
@@ -319,15 +352,20 @@ bool checkEntry(const std::string &name, ElfImage &image, std::string &error)
     return true;
 }
 
-/* The symbols, which the relocations name, with their names. */
+/* The symbols, which the relocations name, with their names: of the file's one symbol table, as the
+ * platform's linker writes it. */
 bool readSymbols(const std::string &name, ElfImage &image, std::string &error)
 {
     const size_t count = image.sections.size();
+    bool read = false;
     for (uint16_t i = 1; i < count; ++i)
     {
         const ElfSection &s = image.sections[i];
         if (s.type != SHT_SYMTAB_)
             continue;
+        if (read)
+            return error = name + " has more than one symbol table", false;
+        read = true;
         if (s.entrySize != 16 || s.size % 16 || s.link >= count || image.sections[s.link].type != SHT_STRTAB_)
             return error = name + ": its symbol table " + s.name + " is not one", false;
         image.symbols.clear();
@@ -354,12 +392,14 @@ bool readSymbols(const std::string &name, ElfImage &image, std::string &error)
 bool checkAllRelocations(const std::string &name, ElfImage &image, std::string &error)
 {
     bool relocated = false;
+    std::vector<bool> relocatedBytes(image.span);
     for (uint16_t i = 1; i < image.sections.size(); ++i)
         if (image.sections[i].type == SHT_RELA_)
         {
-            if (!checkRelocations(name, image, i, error))
+            bool applies;
+            if (!checkRelocations(name, image, i, relocatedBytes, applies, error))
                 return false;
-            relocated = true;
+            relocated = relocated || applies;
         }
     if (!relocated)
         return error = name + " has no relocations, without which it runs only where it was linked for",

@@ -8,6 +8,8 @@
 #include <errno.h>
 #include <string.h>
 
+#include <vector>
+
 namespace hosted
 {
 
@@ -26,7 +28,8 @@ bool placeElfImage(ElfImage &image, unsigned char *memory, std::string &error)
     for (size_t i = 1; i < image.sections.size(); ++i)
     {
         const ElfSection &rela = image.sections[i];
-        if (rela.type != SHT_RELA_)
+        /* A relocation of a section the program does not load (a debug build's) is not the loader's. */
+        if (rela.type != SHT_RELA_ || !(image.sections[rela.info].flags & SHF_ALLOC_))
             continue;
         const ElfSection &target = image.sections[rela.info];
         for (uint32_t at = 0; at < rela.size; at += 12)
@@ -61,20 +64,18 @@ bool placeElfImage(ElfImage &image, unsigned char *memory, std::string &error)
     }
     /* Pages that hold no writable section become read-only and executable. */
     const size_t page = memoryPageSize();
-    for (size_t at = 0; at < image.span; at += page)
+    std::vector<bool> writable((image.span + page - 1) / page);
+    for (size_t i = 1; i < image.sections.size(); ++i)
     {
-        bool writable = false;
-        for (size_t i = 1; i < image.sections.size(); ++i)
-        {
-            const ElfSection &s = image.sections[i];
-            if ((s.flags & SHF_ALLOC_) && (s.flags & SHF_WRITE_) && image.place[i] < at + page &&
-                image.place[i] + s.size > at)
-                writable = true;
-        }
-        if (!writable && !protectProgramCode(memory + at, page))
+        const ElfSection &s = image.sections[i];
+        if ((s.flags & SHF_ALLOC_) && (s.flags & SHF_WRITE_) && s.size > 0)
+            for (size_t at = image.place[i] / page; at * page < (size_t)image.place[i] + s.size; ++at)
+                writable[at] = true;
+    }
+    for (size_t at = 0; at < writable.size(); ++at)
+        if (!writable[at] && !protectProgramCode(memory + at * page, page))
             return error = std::string("the program's code cannot be made executable: ") + strerror(errno),
                    false;
-    }
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "machine/report.h"
 #include "machine/sinks.h"
 #include "machine/trace.h"
+#include "startup/startup.h"
 
 #include <dlfcn.h>
 #include <errno.h>
@@ -16,6 +17,8 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/time.h>
+#include <sys/uio.h>
+#include <time.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -84,10 +87,41 @@ volatile sig_atomic_t programRan = 0, programStopped = 0;
  * the machine's with a length it wrote throws as it is copied); before, the loader's own fault, which
  * ends as any. */
 std::terminate_handler hostTerminate = nullptr;
+bool hostMemoryRanOut()
+{
+    try
+    {
+        if (std::exception_ptr exception = std::current_exception())
+            std::rethrow_exception(exception);
+    }
+    catch (const std::bad_alloc &)
+    {
+        return true;
+    }
+    catch (...)
+    {
+    }
+    return false;
+}
+
+/* Memory the host did not give the machine (the exception cannot pass through the program's frames to
+ * the start-up's handler) stops the program with that line; should it run out again after, the run ends
+ * with it. */
 [[noreturn]] void loaderFailed()
 {
     if (!programRan && hostTerminate)
         hostTerminate();
+    if (hostMemoryRanOut())
+    {
+        if (!programStopped)
+            stopProgram(outOfHostMemory);
+        flushGatheredOutputs();
+        struct iovec line[] = {
+            {(void *)"Mivora: ", 8}, {(void *)outOfHostMemory, strlen(outOfHostMemory)}, {(void *)"\n", 1}};
+        ssize_t ignored = ::writev(2, line, 3);
+        (void)ignored;
+        _exit(20);
+    }
     endBroken("failed");
 }
 
@@ -127,10 +161,106 @@ bool inProgramCode(void *context)
     return at && inProgramImage(at);
 }
 
+#if defined(__powerpc__) && !defined(__powerpc64__)
+/* The frame of the loader's that calls the program's entry: every frame of the program's lies below it. */
+uintptr_t programStackTop = 0;
+
+/* The stack frame of the program's code that made the call now beginning: up the chain of frames the
+ * platform's calling convention keeps (each frame's first word the one above it; the word after, the
+ * return address the frame below it saved), the first whose return address lies in the program's code.
+ * The first frame above this one is a caller's of the machine's, not looked at: what this function, a
+ * leaf, left in its own frame is no return address. 0 where the chain leads elsewhere. */
+uintptr_t programCallerFrame()
+{
+    uintptr_t frame = (uintptr_t)__builtin_frame_address(0);
+    for (unsigned steps = 0; steps < 4096; ++steps)
+    {
+        const uintptr_t above = *(const uintptr_t *)frame;
+        if (above <= frame || above % 4 || above + 8 > programStackTop)
+            return 0;
+        if (steps > 0 && inProgramImage(*(const uintptr_t *)(above + 4)))
+            return above;
+        frame = above;
+    }
+    return 0;
+}
+#endif
+
+/* When the program's time began, by the host's steady clock. */
+struct timespec programStart = {};
+
+/* Whether the limit's time has passed since then. */
+bool programTimeIsUp()
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long elapsed =
+        (long long)(now.tv_sec - programStart.tv_sec) * 1000000000LL + (now.tv_nsec - programStart.tv_nsec);
+    return elapsed >= (long long)timeLimit * 1000000000LL;
+}
+
+/* A signal a process sent (kill, tgkill, sigqueue), not one the kernel raised for a fault or a timer. */
+bool sentByAProcess(const siginfo_t *info)
+{
+    return info && info->si_code <= 0;
+}
+
+const char *signalName(int signal)
+{
+    switch (signal)
+    {
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGBUS:
+        return "SIGBUS";
+    case SIGILL:
+        return "SIGILL";
+    case SIGTRAP:
+        return "SIGTRAP";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGALRM:
+        return "SIGALRM";
+    default:
+        return "a signal";
+    }
+}
+
+/* Sent by a process (within the sandbox, the program itself): the program is stopped for that. */
+[[noreturn]] void stopForSignalSent(int signal)
+{
+    char line[120];
+    snprintf(line, sizeof line, "the program was sent %s by a process, not by %s", signalName(signal),
+             signal == SIGALRM ? "its time limit" : "a fault of its own");
+    stopProgram(line);
+    abort();
+}
+
 } // namespace
 
-extern "C" void mivora_program_time(int, siginfo_t *, void *context)
+extern "C" void mivora_program_time(int, siginfo_t *info, void *context)
 {
+    if (sentByAProcess(info) && watching)
+    {
+        watching = false;
+        stopForSignalSent(SIGALRM);
+    }
+    /* A timer's ring before the time is up (the program's own, set over the loader's): the loader's is
+     * set again for the rest of the time. */
+    if (!timeUp && !programTimeIsUp())
+    {
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long left =
+            (long long)timeLimit * 1000000 - ((long long)(now.tv_sec - programStart.tv_sec) * 1000000 +
+                                              (now.tv_nsec - programStart.tv_nsec) / 1000);
+        struct itimerval rest;
+        memset(&rest, 0, sizeof rest);
+        rest.it_value.tv_sec = (time_t)(left / 1000000);
+        rest.it_value.tv_usec = (suseconds_t)(left % 1000000 > 0 ? left % 1000000 : 1);
+        setitimer(ITIMER_REAL, &rest, nullptr);
+        return;
+    }
     timeUp = 1;
     if (watching && inProgramCode(context))
     {
@@ -151,6 +281,9 @@ extern "C" void mivora_program_time(int, siginfo_t *, void *context)
 
 extern "C" void mivora_program_fault(int signal, siginfo_t *info, void *context)
 {
+    /* The C library's abort (the loader's own, giving up) is a signal it sends itself: kept apart. */
+    if (signal != SIGABRT && sentByAProcess(info))
+        stopForSignalSent(signal);
     char line[160];
     const unsigned long at = (unsigned long)(uintptr_t)info->si_addr;
     const uintptr_t pc = programCounter(context);
@@ -346,8 +479,16 @@ void watchProgram(bool on)
         when.it_value.tv_sec = (time_t)timeLimit;
     watching = on;
     if (on)
+    {
         timeUp = 0, programRan = 1;
+        clock_gettime(CLOCK_MONOTONIC, &programStart);
+    }
     setAfterOutermostCall(on ? checkProgramTime : nullptr);
+#if defined(__powerpc__) && !defined(__powerpc64__)
+    /* The frame of the caller's, which calls the program's entry next. */
+    programStackTop = on ? *(const uintptr_t *)__builtin_frame_address(0) : 0;
+    setProgramFrameFinder(on ? programCallerFrame : nullptr);
+#endif
     sigaction(SIGALRM, &timer, nullptr);
     setitimer(ITIMER_REAL, &when, nullptr);
 }

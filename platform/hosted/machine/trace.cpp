@@ -1,16 +1,29 @@
 /* SPDX-License-Identifier: MIT */
 #include "trace.h"
 
+#include <vector>
+
 namespace hosted
 {
 
 namespace
 {
 
+/* A hook of the program's the machine is calling: the depth of the call it is made within. */
+struct Callback
+{
+    uintptr_t frame;
+    unsigned depth;
+    std::string line;
+};
+
 struct TraceState
 {
     const Sink *trace = nullptr;
     unsigned depth = 0;
+    std::vector<Callback> callbacks;
+    /* Lines made within the outermost call left out, past nestedTraceLimit. */
+    size_t leftOut = 0;
     /* The lines of what the outermost call's callbacks and nested calls did, written after its own,
      * and the outermost call's line: buffers kept from call to call, so that a call with many callbacks
      * costs about its bytes. */
@@ -47,26 +60,51 @@ void traceState(const std::string &line)
         state.trace->write("# " + line + "\n");
 }
 
+namespace
+{
+
+/* Where the lines past the limit go: made, then dropped. */
+std::string overflow;
+bool overflowing = false;
+
+/* The text a line made within a call goes into. */
+std::string &nestedLine()
+{
+    overflowing = state.nested.size() >= nestedTraceLimit;
+    if (!overflowing)
+        return state.nested;
+    ++state.leftOut;
+    overflow.clear();
+    return overflow;
+}
+
+} // namespace
+
 void traceStateAfterCall(const std::string &line)
 {
     if (!tracing())
         return;
     if (state.depth == 0)
         return traceState(line);
-    state.nested += "# ";
-    state.nested += line;
-    state.nested += '\n';
+    std::string &text = nestedLine();
+    text += "# ";
+    text += line;
+    endCallbackLine();
 }
 
 std::string &beginCallbackLine()
 {
-    state.nested.append(2 * state.depth, ' ');
-    return state.nested;
+    std::string &text = nestedLine();
+    text.append(2 * state.depth, ' ');
+    return text;
 }
 
 void endCallbackLine()
 {
-    state.nested += '\n';
+    if (overflowing)
+        overflow.clear();
+    else
+        state.nested += '\n';
 }
 
 namespace
@@ -84,12 +122,45 @@ namespace
 {
 
 void (*afterOutermostCall)() = nullptr;
+uintptr_t (*programFrame)() = nullptr;
+
+/* The program is back at `from`: each callback under way below it was left, with the call it was made
+ * within, which ends here. */
+void leaveCallbacksBelow(uintptr_t from)
+{
+    while (!state.callbacks.empty() && state.callbacks.back().frame < from)
+    {
+        const Callback left = std::move(state.callbacks.back());
+        state.callbacks.pop_back();
+        state.depth = left.depth;
+        leaveCall(left.line + " [unfinished: the program jumped out of its hook]");
+    }
+}
 
 } // namespace
 
 void enterCall()
 {
+    if (!state.callbacks.empty() && programFrame)
+        if (const uintptr_t from = programFrame())
+            leaveCallbacksBelow(from);
     ++state.depth;
+}
+
+void enterCallback(uintptr_t frame, const std::string &line)
+{
+    state.callbacks.push_back(Callback{frame, state.depth, line});
+}
+
+void leaveCallback()
+{
+    if (!state.callbacks.empty())
+        state.callbacks.pop_back();
+}
+
+void setProgramFrameFinder(uintptr_t (*finder)())
+{
+    programFrame = finder;
 }
 
 unsigned callDepth()
@@ -125,6 +196,14 @@ void leaveCall(const std::string &line)
     if (!state.nested.empty())
         state.trace->write(state.nested);
     state.nested.clear();
+    if (state.leftOut)
+    {
+        state.trace->write("# trace: " + std::to_string(state.leftOut) +
+                           (state.leftOut == 1 ? " line" : " lines") +
+                           " made within the call above left out, past " +
+                           std::to_string(nestedTraceLimit >> 20) + " MiB\n");
+        state.leftOut = 0;
+    }
     if (afterOutermostCall)
         afterOutermostCall();
 }

@@ -7,6 +7,7 @@
 
 #include "sinks.h"
 
+#include <stdint.h>
 #include <string>
 
 namespace hosted
@@ -38,6 +39,19 @@ unsigned callDepth();
 /* Called once each outermost call has ended, its line written: where a stop that came during the call
  * (the program's time up) is made, with the machine's state whole. */
 void setAfterOutermostCall(void (*check)());
+
+/* Around the machine's call of the program's own code (a hook) within one of its calls: `frame` is the
+ * stack frame of the machine's function that calls it, `line` the call's line as it stands. */
+void enterCallback(uintptr_t frame, const std::string &line);
+void leaveCallback();
+/* How the host finds the stack frame of the program's code that made the call now beginning (0 where it
+ * cannot tell). A call made from above the frame of a callback under way comes from where the program
+ * jumped to out of its hook (a longjmp): the calls it left are ended there, their lines so marked, and
+ * the trace goes on from the depth the program is back at. */
+void setProgramFrameFinder(uintptr_t (*finder)());
+/* The most the lines made within one outermost call may take before they are written with it: past it,
+ * the further ones are left out, and a line says so. */
+constexpr size_t nestedTraceLimit = 64u << 20;
 
 } // namespace hosted
 

@@ -7,8 +7,11 @@
 #include "libraries/exec.h"
 #include "machine/clock.h"
 #include "machine/format.h"
+#include "machine/trace.h"
 
 #include <string.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -181,6 +184,57 @@ TEST(Machine, QuotedTextIsEscapedAndCutAtItsLimit)
         hosted::appendQuoted(appended, c.text, c.limit);
         EXPECT_EQ(std::string("x=") + c.shown, appended) << "counted from its own quote";
     }
+}
+
+/* The lines made within one call are kept until the call ends, up to a limit: a line begun below it is
+ * kept whole, the first begun at it and those after are left out, and a line under the call says how
+ * many; the next call's are kept again. */
+void callWithLines(size_t firstLineSize, std::initializer_list<const char *> lines)
+{
+    hosted::Call outer(hosted::Entry::AllocMem, {"16", "MEMF_ANY"});
+    /* Two spaces of depth, the line, its newline. */
+    if (firstLineSize)
+    {
+        hosted::beginCallbackLine() += "Nested(" + std::string(firstLineSize - 11, 'x') + ")";
+        hosted::endCallbackLine();
+    }
+    for (const char *line : lines)
+    {
+        hosted::beginCallbackLine() += line;
+        hosted::endCallbackLine();
+    }
+    outer.returns((void *)nullptr);
+}
+
+TEST(Machine, TheLinesWithinOneCallStopAtTheirLimitAndSaySo)
+{
+    const mt::Result r = mt::runProgram(
+        [](int, char **)
+        {
+            /* One byte short of the limit: the next line is kept, and those after it are not. */
+            callWithLines(hosted::nestedTraceLimit - 1, {"Kept()", "LeftOut()", "LeftOutToo()"});
+            callWithLines(hosted::nestedTraceLimit, {"LeftOutAtTheLimit()"});
+            callWithLines(0, {"KeptAgain()"});
+            return 0;
+        });
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = r.trace.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(end - at > 80 ? r.trace.substr(at, 16) + "... " + std::to_string(end - at)
+                                      : r.trace.substr(at, end - at));
+    const auto first = std::find(lines.begin(), lines.end(), "AllocMem(16, MEMF_ANY) -> NULL");
+    ASSERT_NE(lines.end(), first);
+    const std::vector<std::string> expected = {
+        "AllocMem(16, MEMF_ANY) -> NULL",
+        "  Nested(xxxxxxx... " + std::to_string(hosted::nestedTraceLimit - 2),
+        "  Kept()",
+        "# trace: 2 lines made within the call above left out, past 64 MiB",
+        "AllocMem(16, MEMF_ANY) -> NULL",
+        "  Nested(xxxxxxx... " + std::to_string(hosted::nestedTraceLimit - 1),
+        "# trace: 1 line made within the call above left out, past 64 MiB",
+        "AllocMem(16, MEMF_ANY) -> NULL",
+        "  KeptAgain()"};
+    EXPECT_EQ(expected, std::vector<std::string>(
+                            first, first + std::min(expected.size(), (size_t)(lines.end() - first))));
 }
 
 TEST(Machine, TraceIsTheSameEveryRun)
