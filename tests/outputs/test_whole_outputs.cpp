@@ -161,6 +161,16 @@ INSTANTIATE_TEST_SUITE_P(
                    trace += "# stop: a\n# stop: b\n";
                },
                "goes on after its stop"},
+        Damage{
+            "the loader's own failure after the stop, where the program broke it",
+            [](std::string &trace, std::string &, std::string &)
+            {
+                trace = withoutLastLines(trace, 2);
+                trace +=
+                    "# stop: a\n# stop: after the program was stopped, the loader itself faulted (a) where "
+                    "the program had broken it\n";
+            },
+            ""},
         Damage{"a shutdown that counts a leak it has no line for",
                [](std::string &trace, std::string &, std::string &)
                { trace.replace(trace.rfind("0 leaks"), 7, "1 leak"); },

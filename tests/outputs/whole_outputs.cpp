@@ -156,7 +156,11 @@ std::string orderProblem(const std::vector<std::string> &lines)
             return "the trace holds a second boot: " + shown(line);
         if (startsWith(line, "# shutdown: ") && i + 1 < lines.size())
             return "the trace goes on after its shutdown: " + shown(lines[i + 1]);
-        if (stopped && (startsWith(line, "# stop: ") || !startsWith(line, "# ")))
+        /* After a stop, the machine's own lines alone: the loader's own failure in what the program left
+         * among them (the run's end, said once more). */
+        if (stopped &&
+            (!startsWith(line, "# ") ||
+             (startsWith(line, "# stop: ") && !startsWith(line, "# stop: after the program was stopped, "))))
             return "the trace goes on after its stop: " + shown(line);
         stopped = stopped || startsWith(line, "# stop: ");
         leaks += startsWith(line, "# leak: ");
