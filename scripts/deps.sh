@@ -8,7 +8,7 @@ set -euo pipefail
 common=(cmake g++ make)
 case "${1:-all}" in
 demo) packages=("${common[@]}") ;;
-all) packages=("${common[@]}" python3 googletest clang-14 clang-format shellcheck libclang-rt-14-dev g++-12-powerpc-linux-gnu qemu-user bubblewrap valgrind
+all) packages=("${common[@]}" ccache python3 googletest clang-14 clang-format shellcheck libclang-rt-14-dev g++-12-powerpc-linux-gnu qemu-user bubblewrap valgrind
     libxcb1-dev libxcb-xtest0-dev libx11-dev libxtst-dev xvfb xauth xfonts-base xdotool
     libx11-6 libxext6 libxcursor1 libxxf86vm1 # AROS's X display driver
     xserver-xorg-core xserver-xorg-video-dummy # a real Xorg for the X11 checks

@@ -61,7 +61,8 @@ for line in sys.stdin.read().split():
 } >"$build/mull.yml"
 export MULL_CONFIG=$PWD/$build/mull.yml
 echo "== mutate: building $(wc -l <<<"$files") files' mutants into $build"
-CC=clang-16 CXX=clang++-16 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIVORA_PLATFORM_COMPILERS=OFF \
+# No compiler cache: the mutants are made as each unit compiles, from the files chosen this time.
+CC=clang-16 CXX=clang++-16 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIVORA_PLATFORM_COMPILERS=OFF -DMIVORA_CCACHE_DIR= \
     -DCMAKE_CXX_FLAGS="-fpass-plugin=$plugin -g -grecord-command-line" >"$build/configure.log" 2>&1 ||
     { cat "$build/configure.log" >&2; exit 1; }
 # Every unit again: a unit built before with other files chosen holds mutants of those.

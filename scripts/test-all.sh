@@ -20,6 +20,15 @@ jobs=$(nproc)
 fuzz_seconds=${MIVORA_FUZZ_SECONDS:-60}
 summary=()
 passed_total=0
+# One compiler cache for the whole run, inside its build tree: each configuration, the release's build and
+# the docs check's fresh clones compile through it, so that what one compiled the others take.
+export MIVORA_CCACHE_DIR=$PWD/build/ccache
+# Each stage's wall time, for the summary.
+stage_times=() stage_name="" stage_started=$SECONDS
+stage() { # NAME: the stage under way ends, NAME begins
+    [ -z "$stage_name" ] || stage_times+=("$stage_name $(((SECONDS - stage_started) / 60))m$(printf '%02d' $(((SECONDS - stage_started) % 60)))s")
+    stage_name=$1 stage_started=$SECONDS
+}
 
 # The tests a JUnit report of ctest's says were run and passed.
 junit_passed() {
@@ -37,7 +46,7 @@ suite() { # name, build dir, cmake arguments...
     echo "== $name: configure and build ($dir)"
     # Each configuration's logs stay in its own build folder.
     mkdir -p "$dir"
-    cmake -S . -B "$dir" -DMIVORA_WERROR=ON "$@" >"$dir/configure.log" 2>&1 ||
+    cmake -S . -B "$dir" -DMIVORA_WERROR=ON -DMIVORA_CCACHE_DIR="$MIVORA_CCACHE_DIR" "$@" >"$dir/configure.log" 2>&1 ||
         { cat "$dir/configure.log" >&2; exit 1; }
     cmake --build "$dir" -j"$jobs" >"$dir/build.log" 2>&1 || { tail -50 "$dir/build.log" >&2; exit 1; }
     grep -h "no platform compiler" "$dir/configure.log" | sed 's/^-- //' || true
@@ -58,6 +67,7 @@ suite() { # name, build dir, cmake arguments...
     summary+=("$(printf '%-10s %4d tests passed, %3d faults injected by the sweep' "$name" "$passed" "$faults")")
 }
 
+stage format
 echo "== format"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 echo "sources follow .clang-format"
@@ -67,6 +77,7 @@ echo "scripts pass shellcheck"
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
+stage native
 suite native build
 # The platforms' own compilers are run once, by the native configuration.
 # The PowerPC machine's loader runs the AmigaOS 4 executable the native configuration built: the one the
@@ -74,15 +85,21 @@ suite native build
 executable=()
 [ -f build/amigaos4-ppc/Mivora ] && executable=(-DMIVORA_AMIGAOS4_EXECUTABLE="$PWD/build/amigaos4-ppc/Mivora")
 [ -f build/morphos-ppc/Mivora ] && executable+=(-DMIVORA_MORPHOS_EXECUTABLE="$PWD/build/morphos-ppc/Mivora")
+stage powerpc
 suite powerpc build-ppc --toolchain cmake/powerpc-linux-gnu.cmake -DMIVORA_PLATFORM_COMPILERS=OFF "${executable[@]}"
+stage sanitize
 suite sanitize build-asan -DMIVORA_SANITIZE=ON -DMIVORA_PLATFORM_COMPILERS=OFF
+stage clang
 CC=clang-14 CXX=clang++-14 suite clang build-fuzz -DMIVORA_FUZZ=ON -DMIVORA_PLATFORM_COMPILERS=OFF
 
+stage valgrind
 echo "== valgrind"
 valgrind_line=$(scripts/valgrind.sh build | tail -1)
 echo "$valgrind_line"
+stage fuzz
 echo "== fuzz (${fuzz_seconds}s a target)"
 scripts/fuzz.sh build-fuzz "$fuzz_seconds" | tee build-fuzz/fuzz.summary
+stage x11
 echo "== x11"
 x11_line=$(scripts/x11-test.sh build | tail -1)
 echo "$x11_line"
@@ -90,6 +107,7 @@ x11_passed=$(sed -n 's/^x11: \([0-9]*\) passed.*/\1/p' <<<"$x11_line")
 x11s_line=$(scripts/x11-sanitized.sh build-asan | tail -1)
 echo "$x11s_line"
 x11s_passed=$(sed -n 's/^x11-sanitized: \([0-9]*\) passed.*/\1/p' <<<"$x11s_line")
+stage aros
 echo "== aros"
 aros_line=$(scripts/aros-test.sh build | tail -1)
 echo "$aros_line"
@@ -98,6 +116,7 @@ aros_passed=$(sed -n 's/^aros: \([0-9]*\) passed.*/\1/p' <<<"$aros_line")
 arosd_line=$(scripts/aros-differential.sh build | tail -1)
 echo "$arosd_line"
 arosd_passed=$(sed -n 's/^aros-differential: \([0-9]*\) passed.*/\1/p' <<<"$arosd_line")
+stage release
 echo "== release"
 release_rc=0
 # A tree with changes not committed makes a test release, whose archives' names say so.
@@ -123,6 +142,7 @@ fi
 echo "$release_line"
 release_passed=$(sed -n 's/^release: \([0-9]*\) passed.*/\1/p' <<<"$release_line")
 
+stage docs
 echo "== docs"
 # Every command block of the README and docs/, run as written in fresh clones (a machine with the
 # toolchains, and one without), last: its clones build everything again.
@@ -136,8 +156,10 @@ grep -E "^(FAIL|not run|doc-commands)" build/doc-commands.log || true
 docs_line=$(tail -1 build/doc-commands.log)
 docs_passed=$(sed -n 's/^doc-commands: \([0-9]*\) passed.*/\1/p' <<<"$docs_line")
 
+stage ""
 echo
 echo "Summary"
+echo "  stages: ${stage_times[*]} (${SECONDS}s in all)"
 printf '  %s\n' "${summary[@]}"
 echo "  $valgrind_line"
 echo "  $(tail -1 build-fuzz/fuzz.summary)"
