@@ -7,8 +7,8 @@
  * once. Memory not asked to be cleared is filled with 0xA5, never zeros; freeing checks that the block is
  * one of ours; a freed block is handed out again (the best fit, the lowest such) and poisoned for
  * AddressSanitizer while it is free; past each block's end a wall stands, checked when it is freed and at
- * shutdown (without AddressSanitizer, whose red zone is there). When the arena is exhausted, each call fails the platform's way
- * (AllocMem none, ReadArgs and WorkbenchControl false with IoErr 103). */
+ * shutdown (without AddressSanitizer, whose red zone is there). When the arena is exhausted, each call fails
+ * the platform's way (AllocMem none, ReadArgs and WorkbenchControl false with IoErr 103). */
 #ifndef MIVORA_HOSTED_MEMORY_H
 #define MIVORA_HOSTED_MEMORY_H
 
