@@ -8,12 +8,15 @@
 # round after round, in an order shuffled each round (bench/alternate.cpp), so that a machine whose
 # speed drifts weighs on both alike. A control pair, the program against a byte-identical copy of
 # itself, measures how far apart two runs of the same work time here: each ratio is printed with that
-# band. Prints medians and ratios, then how UNSELECT and boot grow with the icons.
+# band. The simulated run is held to /bin/true and to the floor of starting a program at all, an empty
+# static C program (bench/empty.c); the instructions each executes (valgrind's callgrind: exact, whatever
+# the machine's load) are printed beside them. Prints medians and ratios, then how UNSELECT and boot grow
+# with the icons.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh bench
 [ -f build/CMakeCache.txt ] || cmake -S . -B build >/dev/null
-cmake --build build -j"$(nproc)" --target mivora_amigaos4 mivora_x11 mivora_xcb_click mivora_xcb_click_static \
+cmake --build build -j"$(nproc)" --target mivora_amigaos4 mivora_morphos mivora_x11 mivora_xcb_click mivora_xcb_click_static \
     mivora_xlib_click mivora_alternate mivora_unselect_scaling >/dev/null
 rounds=${MIVORA_BENCH_ROUNDS:-1000}
 alternate=build/bench/mivora_alternate
@@ -24,11 +27,14 @@ copy=build/bench/Mivora-copy
 cp build/amigaos4/Mivora "$copy"
 CLEANUP_FILES+=("$copy")
 copied="$copy X=100 Y=50 CLICK"
+# The empty static C program, as a C compiler makes it.
+empty=build/bench/empty-static
+gcc -O2 -static -o "$empty" bench/empty.c
 # A file just written runs faster than one read back from the disk (its pages lie in the cache as the
 # writer left them): every file timed is put in the same state first, its cached pages dropped, so that
 # the control's band is the machine's, not the page cache's.
 # (A page still to be written back cannot be dropped: each file is written back first.)
-for file in build/amigaos4/Mivora "$copy" /bin/true; do
+for file in build/amigaos4/Mivora "$copy" /bin/true "$empty"; do
     sync -- "$file"
     dd if="$file" iflag=nocache count=0 status=none
 done
@@ -44,6 +50,7 @@ pair() { # PREFIX ROUNDS NAME=COMMAND...: a pair run side by side, its medians i
 # Each ratio from a pair of its own, measured side by side (in an order shuffled each round), so that
 # what else runs in a group weighs on neither. The simulated run first, before any X server runs.
 MIVORA_MACHINE='' pair "" $((rounds * 2)) "simulated=$program" "true=/bin/true"
+MIVORA_MACHINE='' pair empty_ $((rounds * 2)) "simulated=$program" "empty=$empty"
 MIVORA_MACHINE='' pair control_ $((rounds * 2)) "program=$program" "copy=$copied"
 start_xvfb
 # Only the program reads MIVORA_MACHINE: the whole group may have it.
@@ -86,6 +93,8 @@ goal() { # label, a, b, goal
 echo "medians of one run, $(date +%F), $(nproc) cores, $(uname -sr), each pair side by side:"
 line "Mivora X=100 Y=50 CLICK, simulated" simulated
 line "/bin/true" true
+line "Mivora X=100 Y=50 CLICK, simulated" empty_simulated
+line "an empty static C program" empty_empty
 line "Mivora X=100 Y=50 CLICK, display=x11" fast_x11
 line "xdotool mousemove 100 50 click --delay 0 1" fast_xdotool
 line "Mivora X=100 Y=50 CLICK, display=x11" dynamic_x11
@@ -104,10 +113,25 @@ echo "control (the copy against the program, the same work): simulated" \
     "$(ratio "${median[x11_control_copy]}" "${median[x11_control_program]}"): band ±$band"
 echo "ratios, each ± the control band:"
 goal "simulated / /bin/true" simulated true 1.0
+goal "simulated / an empty static program" empty_simulated empty_empty 1.1
 goal "x11 / xdotool --delay 0" fast_x11 fast_xdotool 0.75
 goal "x11 / XCB floor, dynamic" dynamic_x11 dynamic_xcb 1.0
 goal "x11 / XCB floor, static" static_x11 static_xcb 1.2
 printf '  %-36s %5s ±%s\n' "XCB floor / Xlib floor" "$(ratio "${median[xlib_xcb]}" "${median[xlib_xlib]}")" "$band"
+# Instructions executed, counted by callgrind: the same every run, whatever else the machine does.
+instructions() { # COMMAND...: the count, or why there is none
+    local out
+    out=$(MIVORA_MACHINE='' valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null) ||
+        { echo "(valgrind failed: ${out##*$'\n'})"; return; }
+    sed -n 's/.*Collected : \([0-9]*\).*/\1/p' <<<"$out"
+}
+echo "instructions executed (valgrind's callgrind):"
+for counted in "Mivora X=100 Y=50 CLICK, simulated (AmigaOS 4)|$program" \
+    "Mivora X=100 Y=50 CLICK, simulated (MorphOS)|build/morphos/Mivora X=100 Y=50 CLICK" \
+    "/bin/true|/bin/true" "an empty static C program|$empty"; do
+    # shellcheck disable=SC2086 # the command's words
+    printf '  %-50s %9s\n' "${counted%%|*}" "$(instructions ${counted#*|})"
+done
 line "UNSELECT of 1,000 icons in one drawer, traced ($((trace_bytes / 1000000)) MB)" trace_traced
 line "dd of the same bytes, 4 KiB a write" trace_dd
 goal "traced / dd of its bytes" trace_traced trace_dd 2.0

@@ -16,7 +16,7 @@ all) packages=("${common[@]}" ccache python3 googletest clang-14 clang-format sh
 release) packages=("${common[@]}" jlha-utils python3) ;;
 loader) packages=("${common[@]}" g++-12-powerpc-linux-gnu qemu-user bubblewrap) ;;
 mutate) packages=("${common[@]}" clang-16 libsqlite3-0 googletest python3) ;;
-bench) packages=("${common[@]}" libxcb1-dev libxcb-xtest0-dev libx11-dev libxtst-dev xvfb xauth xfonts-base xdotool time) ;;
+bench) packages=("${common[@]}" valgrind libxcb1-dev libxcb-xtest0-dev libx11-dev libxtst-dev xvfb xauth xfonts-base xdotool time) ;;
 *)
     echo "usage: $0 [demo|all|release|bench|loader|mutate]" >&2
     exit 2
