@@ -378,7 +378,8 @@ bool readSymbols(const std::string &name, ElfImage &image, std::string &error)
                        false;
             symbol.value = be32(e + 4);
             symbol.section = be16(e + 14);
-            if ((be32(e + 12) & 0xF) == 3 && symbol.name.empty() && symbol.section < count)
+            /* A section's symbol (STT_SECTION, the low half of its info byte) is named by its section. */
+            if ((e[12] & 0xF) == 3 && symbol.name.empty() && symbol.section < count)
                 symbol.name = image.sections[symbol.section].name;
             image.symbols.push_back(symbol);
         }
