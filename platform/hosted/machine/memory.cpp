@@ -28,10 +28,12 @@ constexpr size_t arenaSize = 64u << 20;
 constexpr size_t regionSize = guardSize + processRecordSize + pageSize + stackSize + pageSize + arenaSize;
 constexpr size_t granule = 16;
 constexpr size_t redZone = 16;
+#ifndef MIVORA_ASAN
 /* Past each block, to the end of the span it takes, a wall of this byte, as the platform's debugging
  * tools build one: a block written past its end is found when it is freed, or at shutdown. Not with
  * AddressSanitizer, whose own red zone stands there, poisoned. */
 constexpr unsigned char wallByte = 0xBB;
+#endif
 
 unsigned char *regionBase = nullptr;
 unsigned char *processBase = nullptr;
