@@ -71,18 +71,15 @@ cmake --build "$build" --clean-first -j"$workers" --target mivora_amigaos4_tests
     { tail -30 "$build/build.log" >&2; exit 1; }
 
 # Each binary under the runner, its results in a database of its own: each mutant's run stops at its
-# first failing test, and at 60 seconds (a mutant that loops). The cases that take seconds of their own
-# (waits for a stopped reader, descriptions of a million icons, the fault sweep's thousands of runs) are
-# left out: the mutants only they would kill count as survivors.
-slow='Memory.TenThousand*:Memory.*Million*:Startup.*Million*:FaultSweep.*:Outputs.AReaderThatTakesNothing*'
-slow+=':Outputs/StoppedReader.*:Program.ADescriptionTooLargeForTheEnvironment*:Program.ANonBlockingInput*'
-slow+=':Program.MemoryTheHostCannotGive*:Memory.ADescriptionLargerThanTheMachine*'
+# first failing test, and at 60 seconds (a mutant that loops). Every test runs, the slow ones too (the
+# waits for a stopped reader among them): a mutant that survives runs them all, one that is killed
+# stops at its first failure.
 start=$(date +%s)
 for binary in amigaos4 morphos; do
     rm -f "$build/mull-$binary.sqlite"
     "$mull_bin/mull-runner-16" --workers "$workers" --timeout 60000 --allow-surviving --no-output \
         --reporters SQLite --report-dir "$build" --report-name "mull-$binary" "$build/mivora_${binary}_tests" \
-        -- --gtest_filter="-$slow" --gtest_fail_fast >"$build/mull-$binary.log" 2>&1 ||
+        -- --gtest_fail_fast >"$build/mull-$binary.log" 2>&1 ||
         { tail -20 "$build/mull-$binary.log" >&2; exit 1; }
 done
 python3 - "$build" "$root" "$(($(date +%s) - start))" <<'PY'

@@ -49,4 +49,30 @@ TEST(Intuition, EachPressIsJudgedAgainstTheOneBefore)
     EXPECT_EQ(0, r.trace.compare(r.trace.rfind('\n', press - 2) + 1, 5, "DoIO(")) << r.trace;
 }
 
+/* LockPubScreen by name: the default public screen's own name, in any case, locks it; any other name finds
+ * no screen. */
+TEST(Intuition, LockPubScreenFindsThePublicScreenByItsName)
+{
+    static bool byName, byOtherCase, byOther;
+    mt::runProgram(
+        [](int, char **)
+        {
+            const auto lock = [](const char *name)
+            {
+                hosted::Call call(hosted::Entry::LockPubScreen, {});
+                struct Screen *screen = hosted::lockPubScreen((CONST_STRPTR)name, call);
+                hosted::unlockPubScreen(nullptr, screen);
+                return screen != nullptr;
+            };
+            byName = lock("Desk");
+            byOtherCase = lock("dESK");
+            byOther = lock("Desktop");
+            return 0;
+        },
+        "pubscreen=Desk");
+    EXPECT_TRUE(byName);
+    EXPECT_TRUE(byOtherCase);
+    EXPECT_FALSE(byOther);
+}
+
 } // namespace

@@ -105,6 +105,26 @@ TEST_F(Workbench, ADrawerIsFoundByItsWholeName)
     EXPECT_FALSE(change("Work:", false)) << "shorter than any";
 }
 
+TEST_F(Workbench, ManyDrawersOfOneLengthAreEachFoundByTheirOwnName)
+{
+    /* 300 names of the same length, which share the table's slots: each drawer found by its own name,
+     * whatever else lies on its way; in any case, the letters at the alphabet's ends too. */
+    std::string machine;
+    for (int i = 0; i < 300; ++i)
+        machine += "icon=Work:A" + std::to_string(1000 + i) + "Z/i" + std::to_string(i) + " ";
+    boot(machine.c_str());
+    for (int i = 0; i < 300; ++i)
+    {
+        asked.clear();
+        const std::string drawer = "work:a" + std::to_string(1000 + i) + "z";
+        EXPECT_TRUE(change(drawer.c_str(), false)) << drawer;
+        EXPECT_EQ((std::vector<std::string>{"i" + std::to_string(i)}), asked) << drawer;
+    }
+    EXPECT_FALSE(change("Work:A1300Z", false)) << "a name of the same length that is none of them";
+    EXPECT_FALSE(change("Work:@1000Z", false)) << "the character before A is not a";
+    EXPECT_FALSE(change("Work:A1000[", false)) << "the character after Z is not z";
+}
+
 TEST_F(Workbench, WindowsThatAreNotOpenFail)
 {
     boot("icon=Work:D/a icon=Letter");

@@ -266,13 +266,20 @@ std::string checked(const std::vector<unsigned char> &bytes, uint16_t type, host
     return error.empty() ? "refused, saying nothing" : error;
 }
 
-/* Memory below 4 GiB, as the loaders place a file (its addresses are 32 bits), in whole pages. */
+/* Memory below 4 GiB, as the loaders place a file (its addresses are 32 bits), in whole pages: asked for
+ * where the host's addresses are wider, any on a 32-bit host. */
+#ifdef MAP_32BIT
+constexpr int lowMapping = MAP_32BIT;
+#else
+constexpr int lowMapping = 0;
+#endif
+
 struct LowMemory
 {
     explicit LowMemory(size_t size) : size((size + 4095) & ~(size_t)4095)
     {
-        void *at =
-            mmap(nullptr, this->size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
+        void *at = mmap(nullptr, this->size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | lowMapping,
+                        -1, 0);
         memory = at == MAP_FAILED ? nullptr : (unsigned char *)at;
     }
     ~LowMemory()
