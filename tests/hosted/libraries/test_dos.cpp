@@ -3,6 +3,7 @@
 #include "harness.h"
 
 #include "libraries/dos.h"
+#include "libraries/exec.h"
 #include "machine/clock.h"
 #include "libraries/raw_do_fmt.h"
 #include <type_traits>
@@ -69,12 +70,41 @@ TEST_F(Dos, RawDoFmtFormatsItsArgumentStream)
         {"%d", wordBytes, "-3"},
         {"%q", nullptr, "q"},
         {"end%", nullptr, "end%"},
+        /* Widths and limits of every digit, 0 and 9 among them, and of two digits. */
+        {"%10ld|", fortyTwo.bytes, "        42|"},
+        {"%9ld|", fortyTwo.bytes, "       42|"},
+        {"%12ld|", fortyTwo.bytes, "          42|"},
+        {"%1000ld", fortyTwo.bytes, nullptr},
+        {"%.10s|", hello.bytes, "hello|"},
+        {"%.9s|", hello.bytes, "hello|"},
+        {"%.3s|", hello.bytes, "hel|"},
+        {"%.12s|", hello.bytes, "hello|"},
+        {"%.0s|", hello.bytes, "|"},
+        {"%6.2s|", hello.bytes, "    he|"},
     };
     for (const auto &c : cases)
     {
         SCOPED_TRACE(c.format);
-        EXPECT_EQ(c.text, hosted::rawDoFmt(c.format, c.stream));
+        /* (A width of a thousand: the number at the end of its thousand characters.) */
+        EXPECT_EQ(c.text ? std::string(c.text) : std::string(998, ' ') + "42",
+                  hosted::rawDoFmt(c.format, c.stream));
     }
+}
+
+/* %b: a BCPL string, its address a BPTR (the address over four), its first byte its length. */
+TEST_F(Dos, RawDoFmtReadsABcplStringWhereItsPointerSays)
+{
+    hosted::Call call(hosted::Entry::AllocMem, {});
+    auto *bstr = (unsigned char *)hosted::allocMem(8, MEMF_CLEAR, call);
+    ASSERT_NE(nullptr, bstr);
+    memcpy(bstr, "\005hello", 6);
+    const BPTR pointer = (BPTR)((uintptr_t)bstr >> 2);
+    unsigned char stream[sizeof pointer];
+    memcpy(stream, &pointer, sizeof pointer);
+    EXPECT_EQ("[hello]", hosted::rawDoFmt("[%b]", stream));
+    bstr[0] = 0;
+    EXPECT_EQ("[]", hosted::rawDoFmt("[%b]", stream));
+    hosted::freeMem(bstr, 8);
 }
 
 #if !MIVORA_TEST_INTERFACES
