@@ -283,4 +283,64 @@ TEST_F(ArgumentParser, AbsentItemsKeepWhatTheCallerSet)
     hosted::freeArgs(rdargs);
 }
 
+/* Two thousand lines made up from a seed (tests/aros/differential.py: words in any case, `=`, blanks and
+ * tabs, quotes and their escapes, unknown keywords, `?` anywhere, `;`, bytes past 127), each parsed as the
+ * ReadArgs probe parses it (tests/aros/readargs_probe.cpp: from a buffer of its own, first without a
+ * prompt, then with one), and held to the answers recorded from it: the answers AROS's ReadArgs gives
+ * them, but for the differences docs/platforms.md names (scripts/aros-differential.sh holds the model to
+ * AROS on lines of a new seed every run; these stay, so that a change of the parser shows here first). */
+TEST_F(ArgumentParser, GivesTheRecordedAnswersToGeneratedLines)
+{
+    const std::string lines = mt::readFile(MIVORA_TEST_DATA "/hosted/libraries/readargs_generated.lines");
+    const std::string answers = mt::readFile(MIVORA_TEST_DATA "/hosted/libraries/readargs_generated.answers");
+    ASSERT_FALSE(lines.empty());
+    const char templ[] = "X/N,Y/N,CLICK/S,DOUBLECLICK/S,UNSELECT/S";
+    hosted::Call call(hosted::Entry::ReadArgs, {});
+    size_t at = 0, answerAt = 0, count = 0, differ = 0;
+    while (at < lines.size())
+    {
+        const size_t end = lines.find('\n', at);
+        ASSERT_NE(std::string::npos, end);
+        std::string line = lines.substr(at, end + 1 - at);
+        at = end + 1;
+        std::string result;
+        for (LONG flags : {(LONG)RDAF_NOPROMPT, (LONG)0})
+        {
+            struct RDArgs *object = (struct RDArgs *)hosted::allocDosObject(DOS_RDARGS, call);
+            ASSERT_NE(nullptr, object);
+            object->RDA_Source.CS_Buffer = (STRPTR)&line[0];
+            object->RDA_Source.CS_Length = (LONG)line.size();
+            object->RDA_Source.CS_CurChr = 0;
+            object->RDA_Flags = flags;
+            LONG slots[5] = {0, 0, 0, 0, 0};
+            console.clear();
+            hosted::setIoErr(0);
+            char text[128];
+            if (hosted::readArgs(templ, slots, object, call))
+            {
+                const auto number = [&](LONG slot)
+                { return slot ? std::to_string(*(LONG *)(uintptr_t)slot) : std::string("-"); };
+                snprintf(text, sizeof text, "ok X=%s Y=%s CLICK=%lx DOUBLECLICK=%lx UNSELECT=%lx",
+                         number(slots[0]).c_str(), number(slots[1]).c_str(), (unsigned long)(ULONG)slots[2],
+                         (unsigned long)(ULONG)slots[3], (unsigned long)(ULONG)slots[4]);
+                hosted::freeArgs(object);
+            }
+            else
+                snprintf(text, sizeof text, "fail %ld", (long)hosted::ioErr());
+            result += (flags ? "" : "\t") + console + text;
+            hosted::freeDosObject(DOS_RDARGS, object);
+        }
+        const size_t answerEnd = answers.find('\n', answerAt);
+        ASSERT_NE(std::string::npos, answerEnd);
+        const std::string expected = answers.substr(answerAt, answerEnd - answerAt);
+        answerAt = answerEnd + 1;
+        ++count;
+        if (result != expected && differ++ < 5)
+            ADD_FAILURE() << "line " << count << ": " << line << "  recorded: " << expected
+                          << "\n  now:      " << result;
+    }
+    EXPECT_EQ(2000u, count);
+    EXPECT_EQ(0u, differ) << "of " << count << " lines";
+}
+
 } // namespace
