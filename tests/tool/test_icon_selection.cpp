@@ -2,6 +2,8 @@
 /* Clearing the Workbench icon selection (AmigaOS 4), and the MorphOS build ignoring it. */
 #include "harness.h"
 
+#include "machine/format.h"
+
 #include "machine/description.h"
 #include "machine/test_seams.h"
 
@@ -96,6 +98,16 @@ TEST_P(Unselect, GoesOverEachDrawerPerSelectedIconThenTheRoot)
 
 const std::string longDrawer = "Work:" + std::string(1100, 'd');
 const std::string longName = "Work:Docs/" + std::string(1100, 'n');
+/* A name as the trace shows it, quoted and cut at its limit (the quotes left off). */
+std::string shownInTheTrace(const std::string &name)
+{
+    const std::string quoted = hosted::quoted(name.c_str());
+    return quoted.substr(1, quoted.size() - 2);
+}
+
+/* The tool's buffer holds 1023 characters and the NUL: names and drawers at its edge. */
+const std::string drawerThatFits = "Work:" + std::string(1018, 'd'), drawerOneTooLong = drawerThatFits + "d";
+const std::string nameThatFits = "Work:Docs/" + std::string(1013, 'n'), nameOneTooLong = nameThatFits + "n";
 
 INSTANTIATE_TEST_SUITE_P(
     Selections, Unselect,
@@ -135,6 +147,26 @@ INSTANTIATE_TEST_SUITE_P(
                      "selected=" + longDrawer + "/x selected=Work:Docs/y",
                      {"list", "drawer Work:Docs", "root", "free"},
                      {longDrawer + "/x"},
+                     false},
+        UnselectCase{"NameAsLongAsTheBufferTakes",
+                     "selected=" + nameThatFits,
+                     {"list", "drawer Work:Docs", "root", "free"},
+                     {},
+                     false},
+        UnselectCase{"NameOneLongerThanTheBufferTakes",
+                     "selected=" + nameOneTooLong,
+                     {"list", "drawer Work:Docs", "root", "free"},
+                     {},
+                     false},
+        UnselectCase{"DrawerAsLongAsTheBufferTakes",
+                     "selected=" + drawerThatFits + "/x",
+                     {"list", "drawer " + shownInTheTrace(drawerThatFits), "root", "free"},
+                     {},
+                     false},
+        UnselectCase{"DrawerOneLongerThanTheBufferTakes",
+                     "selected=" + drawerOneTooLong + "/x",
+                     {"list", "root", "free"},
+                     {drawerOneTooLong + "/x"},
                      false},
         UnselectCase{"QuotedPathWithBlanks",
                      "selected=\"Work:My Docs/A b\"",
