@@ -305,6 +305,12 @@ struct Broken
     const char *says; /* "" where the file is taken */
 };
 
+/* A case as a test's name shows it (its padding is no part of it). */
+void PrintTo(const Broken &broken, std::ostream *out)
+{
+    *out << broken.what;
+}
+
 class Refused : public ::testing::TestWithParam<Broken>
 {
 };
