@@ -304,8 +304,11 @@ void *mapProgramSpace(size_t size, std::string &error)
                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
         if (got != MAP_FAILED && got != (void *)address)
         {
+            /* Placed elsewhere (a host, or an emulator, that does not take the address as asked): that
+             * place is someone else's. */
             munmap(got, size);
             got = MAP_FAILED;
+            errno = EEXIST;
         }
         if (got != MAP_FAILED)
             break;

@@ -10,6 +10,7 @@
 #include "libraries/workbench.h"
 
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 
 using mt::iconSelection;
@@ -386,6 +387,134 @@ TEST(Memory, AMachinesOwnBlockWrittenPastItsEndIsItsFault)
         "");
     EXPECT_EQ("Mivora: a block of the machine's own, of 8 bytes, was written past its end\n", r.error);
     EXPECT_EQ(20, r.rc);
+}
+
+} // namespace
+
+namespace
+{
+
+/* The mapping /proc/self/maps lists at `address`: its size and permissions, or 0 and "". */
+std::pair<size_t, std::string> mappingAt(uintptr_t address)
+{
+    FILE *maps = fopen("/proc/self/maps", "r");
+    char line[512];
+    std::pair<size_t, std::string> found{0, ""};
+    while (maps && fgets(line, sizeof line, maps))
+    {
+        unsigned long from, to;
+        char permissions[5];
+        if (sscanf(line, "%lx-%lx %4s", &from, &to, permissions) == 3 && from == address)
+            found = {to - from, permissions};
+    }
+    if (maps)
+        fclose(maps);
+    return found;
+}
+
+/* The loader's space for a program file: below 2 GiB, at the first of its places that is free, in whole
+ * pages; its code made read-only and executable; nothing left once it is given back. */
+TEST(Memory, AProgramsSpaceIsTakenBelowTwoGibibytesAtTheFirstFreePlace)
+{
+    const uintptr_t places[] = {0x50000000u, 0x58000000u, 0x20000000u};
+    for (uintptr_t place : places)
+        if (mappingAt(place).first)
+            GTEST_SKIP() << "this process already has a mapping at a place the loader uses";
+    std::string error;
+    void *space = hosted::mapProgramSpace(5000, error);
+    ASSERT_EQ((void *)places[0], space) << error;
+    EXPECT_EQ(std::make_pair((size_t)8192, std::string("rw-p")), mappingAt(places[0])) << "two whole pages";
+    ASSERT_TRUE(hosted::protectProgramCode(space, 4096));
+    EXPECT_EQ("r-xp", mappingAt(places[0]).second);
+    hosted::unmapProgramSpace();
+    EXPECT_EQ(0u, mappingAt(places[0]).first);
+    /* The first place taken by someone else: the next; all taken: none, and why. */
+    std::vector<void *> taken;
+    for (uintptr_t place : places)
+    {
+        space = hosted::mapProgramSpace(4096, error);
+        EXPECT_EQ((void *)place, space) << error;
+        hosted::unmapProgramSpace();
+        taken.push_back(
+            mmap((void *)place, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0));
+    }
+    EXPECT_EQ(nullptr, hosted::mapProgramSpace(4096, error));
+    EXPECT_EQ("the loader's memory cannot be placed below 2 GiB on this host: File exists", error);
+    for (size_t i = 0; i < taken.size(); ++i)
+        if (taken[i] != MAP_FAILED)
+            munmap(taken[i], 4096);
+}
+
+/* The page at address 0, for a program that reads SysBase from address 4: had where the host allows it
+ * (read-only once written), else refused with the host's reason. */
+TEST(Memory, ThePageAtAddressZeroIsHadWhereTheHostAllowsIt)
+{
+    std::string error;
+    if (!hosted::mapPageZero(error))
+    {
+        EXPECT_EQ(0u, error.rfind("the page at address 0 cannot be had on this host: ", 0)) << error;
+        EXPECT_EQ(0u, mappingAt(0).first);
+        return;
+    }
+    EXPECT_EQ(std::make_pair((size_t)4096, std::string("rw-p")), mappingAt(0));
+    EXPECT_TRUE(hosted::mapPageZero(error)) << "had once, had still";
+    ASSERT_TRUE(hosted::protectPageZero(error)) << error;
+    EXPECT_EQ("r--p", mappingAt(0).second);
+    hosted::unmapProgramSpace();
+    EXPECT_EQ(0u, mappingAt(0).first);
+}
+
+/* What a block takes of the arena: its size rounded up to 16 bytes, and 16 more past it. */
+TEST(Memory, ABlockTakesItsSizeInSixteensAndSixteenMore)
+{
+    static size_t taken[5];
+    mt::runProgram(
+        [](int, char **)
+        {
+            const ULONG sizes[] = {1, 15, 16, 17, 32};
+            for (size_t i = 0; i < 5; ++i)
+            {
+                const size_t before = hosted::arenaFree();
+                APTR block = allocate(sizes[i]);
+                taken[i] = before - hosted::arenaFree();
+                release(block, sizes[i]);
+            }
+            return 0;
+        },
+        "", false);
+    EXPECT_EQ(32u, taken[0]);
+    EXPECT_EQ(32u, taken[1]);
+    EXPECT_EQ(32u, taken[2]);
+    EXPECT_EQ(48u, taken[3]);
+    EXPECT_EQ(48u, taken[4]);
+}
+
+/* Whether a range lies inside one block: from its first byte to its last, and not a byte past it. */
+TEST(Memory, ARangeIsReadableOnlyInsideABlock)
+{
+    static bool seen[7];
+    mt::runProgram(
+        [](int, char **)
+        {
+            auto *block = (unsigned char *)allocate(40);
+            seen[0] = hosted::readable(block, 40);
+            seen[1] = hosted::readable(block, 41);
+            seen[2] = hosted::readable(block + 39, 1);
+            seen[3] = hosted::readable(block + 39, 2);
+            seen[4] = hosted::readable(block + 40, 1);
+            seen[5] = hosted::readable(block - 1, 1);
+            seen[6] = hosted::readable(nullptr, 1);
+            release(block, 40);
+            return 0;
+        },
+        "", false);
+    EXPECT_TRUE(seen[0]);
+    EXPECT_FALSE(seen[1]);
+    EXPECT_TRUE(seen[2]);
+    EXPECT_FALSE(seen[3]);
+    EXPECT_FALSE(seen[4]);
+    EXPECT_FALSE(seen[5]);
+    EXPECT_FALSE(seen[6]);
 }
 
 } // namespace
