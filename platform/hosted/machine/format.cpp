@@ -62,7 +62,9 @@ void appendQuoted(std::string &out, const char *text, size_t limit)
             escape(*c++, true, out);
         if (out.size() - start > limit)
         {
-            out += "...";
+            /* Said only where something was cut. */
+            if (*c)
+                out += "...";
             break;
         }
     }

@@ -115,6 +115,14 @@ int leakingWhatChangedSince(int, char **)
     hosted::Call allocate(hosted::Entry::AllocVecTags, {hosted::number(22), hosted::tags(tags)});
     allocate.returns(hosted::allocVec(22, 0x1000, -1, allocate));
     tags[0].ti_Tag = 0x80000006;
+
+    /* Several tags, one of them an object's, named as it was when the call was made. */
+    static const hosted::TagName names[] = {{0x80000010, "OWNER", hosted::Shown::Object}};
+    struct TagItem more[] = {{0x80000002, 2}, {0x80000010, (ULONG)(uintptr_t)port}, {0x80000003, 3}, {0, 0}};
+    hosted::Call allocateMore(hosted::Entry::AllocVecTags,
+                              {hosted::number(23), hosted::tags(more, names, 1)});
+    allocateMore.returns(hosted::allocVec(23, 0, -1, allocateMore));
+    more[2].ti_Data = 99;
     return 0;
 }
 
@@ -131,6 +139,58 @@ TEST(Machine, ALeakNamesItsCallAsItWasMadeWhetherTracedOrNot)
     EXPECT_NE(std::string::npos,
               untraced.error.find("acquired by AllocVecTags(22, 0x80000001, 0x1000, TAG_END)\n"))
         << untraced.error;
+    EXPECT_NE(
+        std::string::npos,
+        untraced.error.find("acquired by AllocVecTags(23, 0x80000002, 0x2, OWNER, port#2, 0x80000003, 0x3, "
+                            "TAG_END)\n"))
+        << untraced.error;
+}
+
+/* What the trace shows of a text: the printable characters as they are, from the blank to the tilde;
+ * any other escaped; cut at its limit, with `...` only where something was cut. */
+TEST(Machine, QuotedTextShowsItsPrintableCharactersAsTheyAre)
+{
+    EXPECT_EQ("\"a b~\"", hosted::quoted("a b~"));
+    EXPECT_EQ("\"\\x1f\\x7f\\x80\"", hosted::quoted("\x1f\x7f\x80"));
+    EXPECT_EQ("\"abcde\"", hosted::quoted("abcde", 5)) << "as long as the limit: nothing cut";
+    EXPECT_EQ("\"abcde...\"", hosted::quoted("abcdef", 5));
+    EXPECT_EQ("a\"b\\\\ \\x7f", hosted::escaped("a\"b\\ \x7f")) << "a quote is escaped only in quotes";
+}
+
+/* A tag list is shown as far as its 64th item: 63 tags and their TAG_END whole, 64 tags cut before it. */
+TEST(Machine, ATagListIsShownAsFarAsItsSixtyFourthItem)
+{
+    const auto ending = [](size_t count)
+    {
+        std::vector<struct TagItem> tags(count, {0x80000001, 1});
+        tags.push_back({TAG_END, 0});
+        const std::string shown = hosted::tagList(tags.data());
+        return shown.substr(shown.size() - 7);
+    };
+    EXPECT_EQ("TAG_END", ending(63));
+    EXPECT_EQ("x1, ...", ending(64));
+}
+
+/* A number in a description: its sign, its digits, inside its bounds, both of them taken. */
+TEST(Machine, ADescriptionsNumberIsTakenInsideItsBounds)
+{
+    const struct
+    {
+        const char *text;
+        bool taken;
+        long value;
+    } cases[] = {{"-32768", true, -32768}, {"-32769", false, 0}, {"32767", true, 32767}, {"32768", false, 0},
+                 {"+5", true, 5},          {"-5", true, -5},     {"-", false, 0},        {"", false, 0},
+                 {"5x", false, 0},         {"0", true, 0}};
+    for (const auto &c : cases)
+    {
+        long value = 0;
+        EXPECT_EQ(c.taken, hosted::parseNumber(c.text, -32768, 32767, value)) << c.text;
+        if (c.taken)
+        {
+            EXPECT_EQ(c.value, value) << c.text;
+        }
+    }
 }
 
 TEST(Machine, UnclearedMemoryIsNeverZero)
