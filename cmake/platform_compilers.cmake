@@ -254,7 +254,13 @@ endfunction()
 # CPU is theirs: `loader EXECUTABLE WORDS...`. The executable tested is the one given (the test command
 # gives the native build's, which the release packs), else one built here with the README's command.
 set(MIVORA_AMIGAOS4_EXECUTABLE "" CACHE FILEPATH "An AmigaOS 4 executable for the loader's tests")
-set(MIVORA_DIFFERENTIAL_SECONDS 60 CACHE STRING "How long each build's made-up cases run against the executable")
+# (60 unless the environment's MIVORA_DIFFERENTIAL_SECONDS says otherwise when the folder is configured.)
+set(differential_seconds 60)
+if("$ENV{MIVORA_DIFFERENTIAL_SECONDS}" MATCHES "^[1-9][0-9]*$")
+  set(differential_seconds $ENV{MIVORA_DIFFERENTIAL_SECONDS})
+endif()
+set(MIVORA_DIFFERENTIAL_SECONDS ${differential_seconds} CACHE STRING
+    "How long each build's made-up cases run against the executable")
 set(MIVORA_MORPHOS_EXECUTABLE "" CACHE FILEPATH "A MorphOS executable for the loader's tests")
 # The loader's tests of one build's executable: the table of runs against the built-in program, in shares
 # that run side by side (each run is a process of its own under qemu: one test of the whole table was the

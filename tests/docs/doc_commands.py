@@ -246,12 +246,15 @@ def main():
     project, work = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    environment = dict(os.environ)
+    # The explorations that run for a time of their own (the executables' made-up cases and mutated
+    # files) and the benchmark's rounds, which the test command's own stages run at their full length,
+    # run briefly here: this check holds that each line works as written.
+    environment = dict(os.environ, MIVORA_DIFFERENTIAL_SECONDS="10", MIVORA_BENCH_ROUNDS="50")
     fresh_clone(project, f"{work}/with")
     totals = check("with toolchains", f"{work}/with", work, environment, lambda command: True)
 
     # A machine without them: none on PATH, no AROS_SYSTEM, no toolchains folder, no usual places.
-    bare = {k: v for k, v in os.environ.items() if k != "AROS_SYSTEM"}
+    bare = {k: v for k, v in environment.items() if k != "AROS_SYSTEM"}
     places = subprocess.run(["sed", "-n", "s/^[A-Z_]*=//p", f"{project}/scripts/toolchain-places.txt"],
                             capture_output=True, text=True, check=True).stdout.split()
     bare["PATH"] = ":".join(p for p in os.environ["PATH"].split(":") if p not in places)
