@@ -119,7 +119,8 @@ TEST_F(Sinks, GatheredLinesAreSentOnBeforeAnyOtherOutputWrites)
     ASSERT_TRUE(trace.write("trace 1\n"));
     ASSERT_TRUE(journal.write("event 1\n"));
     ASSERT_TRUE(trace.write("trace 2\n"));
-    EXPECT_EQ("trace 1\nevent 1\n", fileText(path)) << "each write sent on the others' lines; trace 2 is held";
+    EXPECT_EQ("trace 1\nevent 1\n", fileText(path))
+        << "each write sent on the others' lines; trace 2 is held";
     ASSERT_TRUE(console.write("console\n"));
     EXPECT_EQ("trace 1\nevent 1\ntrace 2\nconsole\n", fileText(path));
     /* A line that would take the gathered lines past 4096 bytes sends them first; one of 4096 or more is
