@@ -20,6 +20,8 @@ import time
 # Lines that are not run here, each with why.
 NOT_RUN = {
     "bash scripts/test-all.sh": "the test command itself, which runs this check",
+    "bash scripts/mutate.sh": "a mutation run, not part of the test command: its own build and minutes to hours",
+    "bash scripts/mutate.sh platform/hosted/devices": "a mutation run, not part of the test command: its own build",
 }
 # The documents, in the order a reader meets them.
 DOCUMENTS = ["README.md"] + sorted(os.path.relpath(p, sys.argv[1]) for p in glob.glob(f"{sys.argv[1]}/docs/*.md"))
