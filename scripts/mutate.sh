@@ -75,6 +75,17 @@ cmake --build "$build" --clean-first -j"$workers" --target mivora_amigaos4_tests
 # waits for a stopped reader among them): a mutant that survives runs them all, one that is killed
 # stops at its first failure.
 start=$(date +%s)
+# Mull's own timeout does not end every mutant's run (one was seen at 6 minutes and 11 GB): a watcher of
+# ours ends a run of the mutated binaries past 120 seconds (the whole suite takes some 10) or past 3 GB
+# of memory, which Mull then counts as killed, as a hang or a runaway would fail the test command.
+(
+    while sleep 5; do
+        ps -eo pid=,etimes=,rss=,args= | awk -v binaries="^$root/$build/mivora_(amigaos4|morphos)_tests" \
+            '$4 ~ binaries && ($2 > 120 || $3 > 3000000) { print $1 }' | xargs -r kill -9
+    done
+) &
+watcher=$!
+trap 'kill "$watcher" 2>/dev/null || true' EXIT
 for binary in amigaos4 morphos; do
     rm -f "$build/mull-$binary.sqlite"
     "$mull_bin/mull-runner-16" --workers "$workers" --timeout 60000 --allow-surviving --no-output \
