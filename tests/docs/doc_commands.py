@@ -149,7 +149,9 @@ def run_block(clone, out, commands, environment):
     for index, (command, _, _) in enumerate(commands):
         script += [f'exec >"{out}/{index}" 2>&1 </dev/null', 'before=${!:-}', command,
                    f'echo $? >"{out}/{index}.rc"',
-                   f'if [ "${{!:-}}" != "$before" ] && ! alive "$!"; then echo ended >"{out}/{index}.job"; fi']
+                   # A job, not a process substitution (which sets $! too, but is no job).
+                   f'if [ "${{!:-}}" != "$before" ] && jobs -p | grep -qx "$!" && ! alive "$!"; then '
+                   f'echo ended >"{out}/{index}.job"; fi']
     # What the block started in the background ends with it.
     script.append('for job in $(jobs -p); do kill "$job" 2>/dev/null; done; wait 2>/dev/null; exit 0')
     with open(f"{out}/block.sh", "w", encoding="utf-8") as file:

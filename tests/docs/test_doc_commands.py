@@ -34,10 +34,13 @@ class RunBlock(unittest.TestCase):
                                       [[line, None, 1] for line in lines], dict(os.environ))
 
     def test_a_job_in_the_background_must_outlive_its_line(self):
-        alive, ended, none = self.run_lines("sleep 30 & sleep 0.5", "sh -c 'exit 3' & sleep 0.5", "true")
+        alive, ended, none, substituted = self.run_lines(
+            "sleep 30 & sleep 0.5", "sh -c 'exit 3' & sleep 0.5", "true",
+            "while read -r word; do :; done < <(echo a process substitution, which is no job)")
         self.assertEqual((0, False), (alive[0], alive[2]))
         self.assertEqual((0, True), (ended[0], ended[2]), "the ended job went unnoticed")
         self.assertEqual((0, False), (none[0], none[2]))
+        self.assertEqual((0, False), (substituted[0], substituted[2]), "a process substitution taken for a job")
 
     def test_what_the_block_started_ends_with_it(self):
         # A grandchild in a process group of its own (a shell's job control gives each job one), its
