@@ -54,6 +54,31 @@ TEST(DeviceRequests, ARequestDeletedWhileOpenIsNoLongerTheDevicesAndIsNotTouched
     EXPECT_EQ(0u, lines[2].rfind("misuse: DoIO("));
 }
 
+/* Each OpenDevice counts in the device's lib_OpenCnt, each CloseDevice counts out. */
+TEST(DeviceRequests, TheDevicesOpenCountFollowsItsOpensAndCloses)
+{
+    hosted::Channels channels;
+    std::string problem;
+    ASSERT_TRUE(hosted::boot(hosted::Description(), channels, problem)) << problem;
+    hosted::Call call{hosted::Entry::AllocMem, {}};
+    struct MsgPort *port = hosted::createMsgPort(call);
+    auto *first = (struct IORequest *)hosted::createIORequest(port, sizeof(struct IOStdReq), call);
+    auto *second = (struct IORequest *)hosted::createIORequest(port, sizeof(struct IOStdReq), call);
+    ASSERT_EQ(0, hosted::openDevice("input.device", 0, first, 0, call));
+    const struct Library *device = &first->io_Device->dd_Library;
+    EXPECT_EQ(1, device->lib_OpenCnt);
+    ASSERT_EQ(0, hosted::openDevice("input.device", 0, second, 0, call));
+    EXPECT_EQ(2, device->lib_OpenCnt);
+    hosted::closeDevice(second);
+    EXPECT_EQ(1, device->lib_OpenCnt);
+    hosted::closeDevice(first);
+    EXPECT_EQ(0, device->lib_OpenCnt);
+    hosted::deleteIORequest(second);
+    hosted::deleteIORequest(first);
+    hosted::deleteMsgPort(port);
+    EXPECT_EQ(0u, hosted::shutdown());
+}
+
 /* The simulated display, failing as one that goes away does, after `events` events. */
 hosted::TestSeams displayFailingAfter(int events)
 {

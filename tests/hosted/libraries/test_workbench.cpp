@@ -13,6 +13,17 @@ namespace
 /* The hosted Workbench's answers, with a hook of the test's own. */
 std::vector<ULONG> answers;
 std::vector<std::string> asked;
+/* What each message said of its icon besides its name: its type and its place in the window. */
+struct Shown
+{
+    LONG type;
+    WORD left, top;
+    bool operator==(const Shown &other) const
+    {
+        return type == other.type && left == other.left && top == other.top;
+    }
+};
+std::vector<Shown> shown;
 ULONG scriptedHook(struct Hook *, APTR object, APTR message)
 {
     const auto *ism = (const struct IconSelectMsg *)message;
@@ -26,6 +37,7 @@ ULONG scriptedHook(struct Hook *, APTR object, APTR message)
     EXPECT_TRUE(window + 64 <= own || own + sizeof *ism <= window)
         << "the message lies over its window's record";
     asked.push_back(ism->ism_Name);
+    shown.push_back({ism->ism_Type, ism->ism_Left, ism->ism_Top});
     const ULONG answer = answers.empty() ? 2 : answers.front();
     if (!answers.empty())
         answers.erase(answers.begin());
@@ -46,6 +58,7 @@ class Workbench : public ::testing::Test
         ASSERT_TRUE(hosted::boot(d, channels, problem)) << problem;
         hook.h_Entry = (HOOKFUNC)(void (*)(void))scriptedHook;
         asked.clear();
+        shown.clear();
     }
     void TearDown() override
     {
@@ -135,6 +148,55 @@ TEST_F(Workbench, WindowsThatAreNotOpenFail)
     EXPECT_TRUE(change(nullptr, true));
     EXPECT_EQ((std::vector<std::string>{"Letter"}), asked)
         << "the root window holds the icon with no directory";
+}
+
+TEST_F(Workbench, AnIconsOwnNameTypeAndPlace)
+{
+    /* In the root window: a name without a directory part is its own name; a volume's is its whole name,
+     * and it is a disk. */
+    boot("icon=Letter icon=Work: selected=RAM: icon=Work:Letter");
+    EXPECT_TRUE(change(nullptr, false));
+    EXPECT_EQ((std::vector<std::string>{"Letter", "Work:", "RAM:"}), asked);
+    EXPECT_EQ(WBPROJECT, shown[0].type);
+    EXPECT_EQ(WBDISK, shown[1].type);
+    EXPECT_EQ(WBDISK, shown[2].type);
+    asked.clear();
+    EXPECT_TRUE(change("Work:", false));
+    EXPECT_EQ((std::vector<std::string>{"Letter"}), asked) << "the name after the volume's colon";
+}
+
+TEST_F(Workbench, IconsLieInRowsOfEight)
+{
+    std::string machine;
+    for (int i = 0; i < 10; ++i)
+        machine += "icon=Work:D/i" + std::to_string(i) + " ";
+    boot(machine.c_str());
+    EXPECT_TRUE(change("Work:D", false));
+    ASSERT_EQ(10u, shown.size());
+    EXPECT_EQ((Shown{WBPROJECT, 16, 16}), shown[0]);
+    EXPECT_EQ((Shown{WBPROJECT, 576, 16}), shown[7]);
+    EXPECT_EQ((Shown{WBPROJECT, 16, 80}), shown[8]);
+    EXPECT_EQ((Shown{WBPROJECT, 96, 80}), shown[9]);
+}
+
+TEST_F(Workbench, EveryTagOfTheListIsRead)
+{
+    /* The full-name tag after one the call ignores: still read. */
+    boot("icon=Work:D/a");
+    const struct TagItem tags[] = {{TAG_IGNORE, 0}, {WBSELA_GetFullName, TRUE}, {TAG_END, 0}};
+    hosted::Call call(hosted::Entry::ChangeWorkbenchSelection, {});
+    EXPECT_TRUE(hosted::changeWorkbenchSelection("Work:D", &hook, tags, call));
+    EXPECT_EQ((std::vector<std::string>{"Work:D/a"}), asked);
+}
+
+TEST_F(Workbench, WorkbenchControlOfAWindowByItsName)
+{
+    boot("selected=Work:D/a");
+    const struct TagItem none[] = {{TAG_END, 0}};
+    hosted::Call call(hosted::Entry::WorkbenchControl, {});
+    EXPECT_TRUE(hosted::workbenchControl((CONST_STRPTR) "Work:D", none, call)) << "an open drawer window";
+    EXPECT_FALSE(hosted::workbenchControl((CONST_STRPTR) "Work:E", none, call)) << "no such window";
+    EXPECT_EQ(ERROR_OBJECT_NOT_FOUND, hosted::ioErr());
 }
 
 TEST_F(Workbench, TheSelectedIconListIsWorkbenchsUntilHandedBack)

@@ -49,6 +49,33 @@ TEST(Description, NumbersAtTheEdgesOfTheirRanges)
     EXPECT_EQ("\"fail=DoIO:1000001\": the call's number must be from 1 to 1000000", error);
 }
 
+/* The last value each check takes, and the first it refuses: the pointer's place on the screen, an
+ * icon's path length. */
+TEST(Description, EachLimitFromBothSides)
+{
+    const std::string path4095 = "Work:" + std::string(4090, 'a'), path4096 = path4095 + "a";
+    const struct
+    {
+        std::string words;
+        bool taken;
+    } cases[] = {
+        {"screen=640x480 pointer=639,479", true},
+        {"screen=640x480 pointer=640,0", false},
+        {"screen=640x480 pointer=0,480", false},
+        {"icon=" + path4095, true},
+        {"icon=" + path4096, false},
+        {"selected=" + path4095, true},
+        {"selected=" + path4096, false},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.words.substr(0, 40));
+        hosted::Description d;
+        std::string error;
+        EXPECT_EQ(c.taken, hosted::parseDescription(c.words, d, error)) << error;
+    }
+}
+
 TEST(Description, QuotedWordsHoldBlanks)
 {
     hosted::Description d;
