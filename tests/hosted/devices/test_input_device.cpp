@@ -222,6 +222,49 @@ TEST(InputStream, ABackendThatFailsFailsEachLaterWrite)
     EXPECT_EQ(0u, state.back().rfind("shutdown: ", 0)) << "the trace ends";
 }
 
+/* The display fails at the event the seam names, counted from the first: each event before it is
+ * carried out, that one and every later one refused. */
+TEST(InputStream, TheDisplayFailsAtTheEventItIsToldTo)
+{
+    for (int failsAfter = 0; failsAfter <= 2; ++failsAfter)
+    {
+        SCOPED_TRACE(failsAfter);
+        static std::vector<LONG> results;
+        results.clear();
+        const mt::Result r = mt::runProgram(
+            [](int, char **)
+            {
+                hosted::Call call{hosted::Entry::AllocMem, {}};
+                struct MsgPort *port = hosted::createMsgPort(call);
+                auto *request =
+                    (struct IOStdReq *)hosted::createIORequest(port, sizeof(struct IOStdReq), call);
+                auto *event =
+                    (struct InputEvent *)hosted::allocMem(sizeof(struct InputEvent), MEMF_CLEAR, call);
+                hosted::openDevice("input.device", 0, (struct IORequest *)request, 0, call);
+                for (int i = 0; i < 3; ++i)
+                {
+                    event->ie_Class = IECLASS_RAWMOUSE;
+                    event->ie_Code = i == 1 ? IECODE_LBUTTON | IECODE_UP_PREFIX : IECODE_LBUTTON;
+                    request->io_Command = IND_ADDEVENT;
+                    request->io_Data = event;
+                    request->io_Length = sizeof(struct InputEvent);
+                    hosted::Call doIO(hosted::Entry::DoIO, {});
+                    results.push_back(hosted::doIO((struct IORequest *)request, doIO));
+                }
+                hosted::closeDevice((struct IORequest *)request);
+                hosted::freeMem(event, sizeof(struct InputEvent));
+                hosted::deleteIORequest((struct IORequest *)request);
+                hosted::deleteMsgPort(port);
+                return 0;
+            },
+            "", false, displayFailingAfter(failsAfter));
+        std::vector<LONG> expected(3, IOERR_ABORTED);
+        std::fill(expected.begin(), expected.begin() + failsAfter, 0);
+        EXPECT_EQ(expected, results);
+        EXPECT_EQ(20, r.rc);
+    }
+}
+
 /* A pointer that cannot be read: the screen is not handed out with a stale position. */
 TEST(InputStream, APointerThatCannotBeReadFailsLockPubScreen)
 {
