@@ -7,8 +7,10 @@
  *   server_grabber MILLISECONDS */
 #include <X11/Xlib.h>
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
 int main(int argc, char **argv)
@@ -40,7 +42,19 @@ int main(int argc, char **argv)
     XSync(display, False);
     printf("grabbed\n");
     fflush(stdout);
-    usleep((useconds_t)milliseconds * 1000);
+    /* Held the whole time, a signal or not: to a deadline. */
+    struct timespec until;
+    clock_gettime(CLOCK_MONOTONIC, &until);
+    until.tv_sec += milliseconds / 1000;
+    until.tv_nsec += (milliseconds % 1000) * 1000000L;
+    if (until.tv_nsec >= 1000000000L)
+    {
+        until.tv_sec += 1;
+        until.tv_nsec -= 1000000000L;
+    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR)
+    {
+    }
     XUngrabServer(display);
     XSync(display, False);
     usleep(500 * 1000);
