@@ -44,5 +44,6 @@ for index in "${!targets[@]}"; do
     echo "fuzz: $target ${runs:-0} executions, no finding"
     total=$((total + ${runs:-0}))
 done
+pids=() # all waited for: none left to stop
 [ "$failed" -eq 0 ] || exit 1
 echo "fuzz: $total executions in all"
