@@ -135,6 +135,14 @@ TEST_F(Sinks, GatheredLinesAreSentOnBeforeAnyOtherOutputWrites)
     ASSERT_TRUE(journal.write("held\n"));
     hosted::flushGatheredOutputs();
     EXPECT_EQ(32u + 4001 + 96 + 4096 + 5, fileText(path).size());
+    /* Lines that fill 4096 bytes exactly are held, all of them: one byte more is past a write. */
+    const size_t before = fileText(path).size();
+    ASSERT_TRUE(trace.write(std::string(2047, 'd') + "\n"));
+    ASSERT_TRUE(trace.write(std::string(2047, 'e') + "\n"));
+    EXPECT_EQ(before, fileText(path).size()) << "4096 bytes gathered are one write, not yet sent";
+    ASSERT_TRUE(trace.write("f\n"));
+    EXPECT_EQ(before + 4096, fileText(path).size()) << "the line past them sends the 4096 first";
+    hosted::flushGatheredOutputs();
 }
 
 /* A reader that takes nothing for the wait: the write fails, saying how long it waited; from then on an
