@@ -18,9 +18,9 @@ namespace hosted
 namespace
 {
 
+/* An item's names are not kept: keywords are matched against the template's own text (findArg). */
 struct TemplateItem
 {
-    std::vector<std::string> names;
     bool number = false, isSwitch = false, keyword = false, required = false;
 };
 
@@ -36,6 +36,7 @@ bool parseTemplate(const char *text, std::vector<TemplateItem> &items)
         const std::string item = all.substr(start, end - start);
         TemplateItem parsed;
         size_t slash = item.find('/');
+        /* Each name, before the modifiers, between `=`s: none may be empty. */
         const std::string names = item.substr(0, slash);
         for (size_t from = 0; from <= names.size();)
         {
@@ -44,7 +45,6 @@ bool parseTemplate(const char *text, std::vector<TemplateItem> &items)
                 equals = names.size();
             if (equals == from)
                 return false;
-            parsed.names.push_back(names.substr(from, equals - from));
             from = equals + 1;
         }
         for (; slash != std::string::npos; slash = item.find('/', slash + 1))
