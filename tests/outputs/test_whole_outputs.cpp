@@ -171,6 +171,23 @@ INSTANTIATE_TEST_SUITE_P(
                     "the program had broken it\n";
             },
             ""},
+        Damage{
+            "the loader's own failure after the shutdown, where the program broke it",
+            [](std::string &trace, std::string &, std::string &) {
+                trace +=
+                    "# stop: after the program was stopped, the loader itself gave up where it was broken\n";
+            },
+            ""},
+        Damage{"a call after the loader's own failure after the shutdown",
+               [](std::string &trace, std::string &, std::string &) {
+                   trace +=
+                       "# stop: after the program was stopped, the loader itself gave up\nFreeVec(mem#1)\n";
+               },
+               "ends before the shutdown"},
+        Damage{"another stop after the shutdown",
+               [](std::string &trace, std::string &, std::string &)
+               { trace += "# stop: the program touched 0x0\n"; },
+               "goes on after its shutdown"},
         Damage{"a shutdown that counts a leak it has no line for",
                [](std::string &trace, std::string &, std::string &)
                { trace.replace(trace.rfind("0 leaks"), 7, "1 leak"); },

@@ -144,29 +144,34 @@ bool sentCommands(const std::vector<std::string> &trace, std::vector<std::string
 }
 
 /* The machine's lines in their order: one boot, first; at most one stop, after which only the machine's
- * own lines come; at most one shutdown, last, whose counts are those of the leak and misuse lines. */
+ * own lines come; at most one shutdown, last (but for the loader's own failure after it), whose counts
+ * are those of the leak and misuse lines. */
 std::string orderProblem(const std::vector<std::string> &lines)
 {
     size_t leaks = 0, misuses = 0;
     bool stopped = false;
-    for (size_t i = 0; i < lines.size(); ++i)
+    /* The loader's own failure in what the program left of it may come after the shutdown too, last. */
+    const char *const loaderGaveUp = "# stop: after the program was stopped, ";
+    const bool gaveUpAfterShutdown = lines.size() > 1 && startsWith(lines.back(), loaderGaveUp) &&
+                                     startsWith(lines[lines.size() - 2], "# shutdown: ");
+    const size_t end = lines.size() - (gaveUpAfterShutdown ? 1 : 0);
+    for (size_t i = 0; i < end; ++i)
     {
         const std::string &line = lines[i];
         if (i > 0 && startsWith(line, "# boot "))
             return "the trace holds a second boot: " + shown(line);
-        if (startsWith(line, "# shutdown: ") && i + 1 < lines.size())
+        if (startsWith(line, "# shutdown: ") && i + 1 < end)
             return "the trace goes on after its shutdown: " + shown(lines[i + 1]);
         /* After a stop, the machine's own lines alone: the loader's own failure in what the program left
          * among them (the run's end, said once more). */
         if (stopped &&
-            (!startsWith(line, "# ") ||
-             (startsWith(line, "# stop: ") && !startsWith(line, "# stop: after the program was stopped, "))))
+            (!startsWith(line, "# ") || (startsWith(line, "# stop: ") && !startsWith(line, loaderGaveUp))))
             return "the trace goes on after its stop: " + shown(line);
         stopped = stopped || startsWith(line, "# stop: ");
         leaks += startsWith(line, "# leak: ");
         misuses += startsWith(line, "# misuse: ");
     }
-    const std::string &last = lines.back();
+    const std::string &last = lines[end - 1];
     if (!startsWith(last, "# shutdown: "))
         return "";
     unsigned long saidLeaks = 0, saidMisuses = 0;
