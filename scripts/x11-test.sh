@@ -106,6 +106,56 @@ answer_prompt() {
     rm -rf "$prompt_folder"
 }
 
+# The grabs' checks wait the longest (grabs of 7 and 14 seconds): they run beside the rest, in a shell of
+# their own with servers and files of its own, and their counts are added to the rest at the end.
+grab_counts=$(mktemp)
+CLEANUP_FILES+=("$grab_counts")
+grabs() { # run in the background: a shell of its own
+    XVFB_PIDS=() CLEANUP_PIDS=() CLEANUP_FILES=()
+    trap stop_xvfbs EXIT
+    checks=0 failures=0
+    error_file=$(mktemp)
+    CLEANUP_FILES+=("$error_file")
+    # A run whose press is not answered (another client holds the server) ends with the button perhaps
+    # left down: when the server answers again before the run ends, the button is released, and the error
+    # line says so; when it does not, the line says that it may be held.
+    grab_run() { # milliseconds of the grab; sets grab_rc, grab_errors, grab_state
+        local grabbed
+        launch_xvfb
+        grabbed=$(mktemp)
+        CLEANUP_FILES+=("$grabbed")
+        DISPLAY=$XVFB_DISPLAY "$build/x11/mivora_server_grabber" "$1" >"$grabbed" &
+        local grabber=$!
+        CLEANUP_PIDS+=("$grabber")
+        needs "the server grabber is ready" grep -q ready "$grabbed" || true
+        start_at_prompt "$XVFB_DISPLAY" /dev/null "$error_file" || true
+        DISPLAY=$XVFB_DISPLAY xdotool mousemove 100 100
+        needs "the server grabber holds the server" grep -q grabbed "$grabbed" || true
+        answer_prompt CLICK
+        grab_rc=$prompt_rc
+        grab_errors=$(cat "$error_file")
+        wait "$grabber" 2>/dev/null || true
+        grab_state=$(grep button1 "$grabbed" || echo "no answer")
+        rm -f "$grabbed"
+    }
+    grab_run 7000
+    expect "a press not answered until the grab ends: return code 20" "20" "$grab_rc"
+    expect "  the lines say what happened and that the button was released" \
+        "$(printf '%s\n%s' 'Mivora: display=x11: pressing a button: the X server gave no answer within 5 seconds' \
+            'Mivora: display=x11: the left button was left held down on the X server; it is released now')" "$grab_errors"
+    expect "  the button is up afterwards" "button1 up" "$grab_state"
+    grab_run 14000
+    expect "a press not answered before the run ends: return code 20" "20" "$grab_rc"
+    expect "  the lines say that the button may be left held down" \
+        "$(printf '%s\n%s' 'Mivora: display=x11: pressing a button: the X server gave no answer within 5 seconds' \
+            'Mivora: display=x11: the left button may be left held down on the X server, which gives no answer')" \
+        "$grab_errors"
+    echo "$checks $failures" >"$grab_counts"
+}
+grabs &
+grab_part=$!
+CLEANUP_PIDS+=("$grab_part")
+
 # A server that goes away or stops answering: no hang; the run goes to its end, its trace and leak
 # report whole, each later call failing, one line on standard error, and return code 20.
 fault_run() { # kill|stop, trace file, error file; sets fault_rc
@@ -216,41 +266,6 @@ else
     expect "Xorg starts (xserver-xorg-core, xserver-xorg-video-dummy)" "started" "did not start"
 fi
 
-# A run whose press is not answered (another client holds the server) ends with the button perhaps
-# left down: when the server answers again before the run ends, the button is released, and the error
-# line says so; when it does not, the line says that it may be held.
-grab_run() { # milliseconds of the grab; sets grab_rc, grab_errors, grab_state
-    local grabbed
-    launch_xvfb
-    grabbed=$(mktemp)
-    CLEANUP_FILES+=("$grabbed")
-    DISPLAY=$XVFB_DISPLAY "$build/x11/mivora_server_grabber" "$1" >"$grabbed" &
-    local grabber=$!
-    CLEANUP_PIDS+=("$grabber")
-    needs "the server grabber is ready" grep -q ready "$grabbed" || true
-    start_at_prompt "$XVFB_DISPLAY" /dev/null "$error_file" || true
-    DISPLAY=$XVFB_DISPLAY xdotool mousemove 100 100
-    needs "the server grabber holds the server" grep -q grabbed "$grabbed" || true
-    answer_prompt CLICK
-    grab_rc=$prompt_rc
-    grab_errors=$(cat "$error_file")
-    wait "$grabber" 2>/dev/null || true
-    grab_state=$(grep button1 "$grabbed" || echo "no answer")
-    rm -f "$grabbed"
-}
-grab_run 7000
-expect "a press not answered until the grab ends: return code 20" "20" "$grab_rc"
-expect "  the lines say what happened and that the button was released" \
-    "$(printf '%s\n%s' 'Mivora: display=x11: pressing a button: the X server gave no answer within 5 seconds' \
-        'Mivora: display=x11: the left button was left held down on the X server; it is released now')" "$grab_errors"
-expect "  the button is up afterwards" "button1 up" "$grab_state"
-grab_run 14000
-expect "a press not answered before the run ends: return code 20" "20" "$grab_rc"
-expect "  the lines say that the button may be left held down" \
-    "$(printf '%s\n%s' 'Mivora: display=x11: pressing a button: the X server gave no answer within 5 seconds' \
-        'Mivora: display=x11: the left button may be left held down on the X server, which gives no answer')" \
-    "$grab_errors"
-
 # The programs: static, XCB linked in, no module; their dynamic copies (for valgrind): no X library, the
 # module loaded only when display=x11 asks for it, and the same pointer.
 for b in amigaos4 morphos; do
@@ -269,4 +284,8 @@ for b in amigaos4 morphos; do
 done
 expect "the X11 module links XCB alone" "" "$(ldd "$build/lib/mivora_x11.so" | grep -E 'libX11|libXtst|libstdc' || true)"
 rm -f "$recorder_out" "$trace_file" "$error_file"
+wait "$grab_part" || true
+grab_checks=1 grab_failures=1
+read -r grab_checks grab_failures <"$grab_counts" || printf 'x11: FAIL the grabs'"'"' checks did not end\n' >&2
+checks=$((checks + grab_checks)) failures=$((failures + grab_failures))
 checks_summary
