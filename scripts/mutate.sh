@@ -61,9 +61,11 @@ for line in sys.stdin.read().split():
 } >"$build/mull.yml"
 export MULL_CONFIG=$PWD/$build/mull.yml
 echo "== mutate: building $(wc -l <<<"$files") files' mutants into $build"
-# No compiler cache: the mutants are made as each unit compiles, from the files chosen this time.
+# No compiler cache: the mutants are made as each unit compiles, from the files chosen this time. With
+# libstdc++'s own checks, as the sanitizer build has them: a mutant that reads past a string or a vector
+# ends the run.
 CC=clang-16 CXX=clang++-16 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIVORA_PLATFORM_COMPILERS=OFF -DMIVORA_CCACHE_DIR= \
-    -DCMAKE_CXX_FLAGS="-fpass-plugin=$plugin -g -grecord-command-line" >"$build/configure.log" 2>&1 ||
+    -DCMAKE_CXX_FLAGS="-fpass-plugin=$plugin -g -grecord-command-line -D_GLIBCXX_ASSERTIONS" >"$build/configure.log" 2>&1 ||
     { cat "$build/configure.log" >&2; exit 1; }
 # Every unit again: a unit built before with other files chosen holds mutants of those.
 cmake --build "$build" --clean-first -j"$workers" --target mivora_amigaos4_tests mivora_morphos_tests \
@@ -86,11 +88,13 @@ start=$(date +%s)
 ) &
 watcher=$!
 trap 'kill "$watcher" 2>/dev/null || true' EXIT
+# The runs' folder is the build's: a mutant that writes a file where a test names none (a trace named
+# `-` taken for a file) leaves it there, not in the project.
 for binary in amigaos4 morphos; do
     rm -f "$build/mull-$binary.sqlite"
-    "$mull_bin/mull-runner-16" --workers "$workers" --timeout 60000 --allow-surviving --no-output \
-        --reporters SQLite --report-dir "$build" --report-name "mull-$binary" "$build/mivora_${binary}_tests" \
-        -- --gtest_fail_fast >"$build/mull-$binary.log" 2>&1 ||
+    (cd "$build" && "$mull_bin/mull-runner-16" --workers "$workers" --timeout 60000 --allow-surviving --no-output \
+        --reporters SQLite --report-dir . --report-name "mull-$binary" "./mivora_${binary}_tests" \
+        -- --gtest_fail_fast) >"$build/mull-$binary.log" 2>&1 ||
         { tail -20 "$build/mull-$binary.log" >&2; exit 1; }
 done
 python3 - "$build" "$root" "$(($(date +%s) - start))" <<'PY'

@@ -40,10 +40,39 @@ print(sum(1 for case in cases if case.get("status") == "run" and case.find("fail
 PY
 }
 
+# Configurations built ahead, in the background at the lowest priority, one after another: while the
+# tests of one mostly wait (time limits, servers, the explorations' seconds), the next ones compile on
+# the idle cores. Each writes its status to DIR/ahead.status when it ends; its logs are DIR/ahead-*.log.
+ahead="" ahead_dirs=()
+trap '[ -z "$ahead" ] || kill -- -"$ahead" 2>/dev/null || true' EXIT
+build_ahead() { # build dir, cmake arguments... (CC and CXX as the suite will have them)
+    local dir=$1
+    shift
+    mkdir -p "$dir"
+    local status=0
+    nice -n 19 cmake -S . -B "$dir" -DMIVORA_WERROR=ON -DMIVORA_CCACHE_DIR="$MIVORA_CCACHE_DIR" "$@" \
+        >"$dir/ahead-configure.log" 2>&1 &&
+        nice -n 19 cmake --build "$dir" -j"$jobs" >"$dir/ahead-build.log" 2>&1 || status=$?
+    echo "$status" >"$dir/ahead.status"
+}
+# A configuration built ahead, waited for: a failure of its build is the suite's.
+wait_ahead() { # build dir
+    [[ " ${ahead_dirs[*]} " == *" $1 "* ]] || return 0
+    while [ ! -e "$1/ahead.status" ] && kill -0 "$ahead" 2>/dev/null; do
+        sleep 1
+    done
+    if [ "$(cat "$1/ahead.status" 2>/dev/null)" != 0 ]; then
+        cat "$1/ahead-configure.log" >&2
+        tail -50 "$1/ahead-build.log" >&2
+        exit 1
+    fi
+}
+
 suite() { # name, build dir, cmake arguments...
     local name=$1 dir=$2
     shift 2
     echo "== $name: configure and build ($dir)"
+    wait_ahead "$dir"
     # Each configuration's logs stay in its own build folder.
     mkdir -p "$dir"
     cmake -S . -B "$dir" -DMIVORA_WERROR=ON -DMIVORA_CCACHE_DIR="$MIVORA_CCACHE_DIR" "$@" >"$dir/configure.log" 2>&1 ||
@@ -86,6 +115,17 @@ suite native build
 executable=()
 [ -f build/amigaos4-ppc/Mivora ] && executable=(-DMIVORA_AMIGAOS4_EXECUTABLE="$PWD/build/amigaos4-ppc/Mivora")
 [ -f build/morphos-ppc/Mivora ] && executable+=(-DMIVORA_MORPHOS_EXECUTABLE="$PWD/build/morphos-ppc/Mivora")
+# The sanitizer's and clang's configurations compile ahead, beside the PowerPC suite, in a process group of
+# their own (ended with the run).
+ahead_dirs=(build-asan build-fuzz)
+for dir in "${ahead_dirs[@]}"; do rm -f "$dir/ahead.status"; done
+set -m
+(
+    build_ahead build-asan -DMIVORA_SANITIZE=ON -DMIVORA_PLATFORM_COMPILERS=OFF
+    CC=clang-14 CXX=clang++-14 build_ahead build-fuzz -DMIVORA_FUZZ=ON -DMIVORA_PLATFORM_COMPILERS=OFF
+) &
+ahead=$!
+set +m
 stage powerpc
 suite powerpc build-ppc --toolchain cmake/powerpc-linux-gnu.cmake -DMIVORA_PLATFORM_COMPILERS=OFF "${executable[@]}"
 stage sanitize

@@ -5,11 +5,9 @@ project: each line must end with 0, and a line whose comment says `prints: TEXT`
 that form follows) must print a line that is TEXT, `...` standing for anything. Each block runs in one
 shell, in order, so a block may build what its next line runs; what a block leaves running in the
 background is stopped when it ends. A second fresh clone runs again every line that needs no platform
-toolchain, on a machine without them (none on PATH, none in the usual places), beside the first; blocks
-that take a display number of their own never run at once.
+toolchain, on a machine without them (none on PATH, none in the usual places).
 
 Usage: doc_commands.py PROJECT WORK_DIR"""
-import contextlib
 import glob
 import os
 import re
@@ -17,7 +15,6 @@ import shutil
 import signal
 import subprocess
 import sys
-import threading
 import time
 
 # Lines that are not run here, each with why.
@@ -208,19 +205,7 @@ def what_failed(output, most=60):
     return [lines[at][:300] for at in chosen]
 
 
-# The two clones run side by side; blocks that take a display number of their own (`Xvfb :5`, `DISPLAY=:5`),
-# which only one can have, never run at once.
-display_lock = threading.Lock()
-no_lock = contextlib.nullcontext()
-
-
-def lock_of(commands):
-    """The lock a block's lines must hold while they run."""
-    return display_lock if any(re.search(r"\bXvfb :\d|\bDISPLAY=:\d", c[0]) for c in commands) else no_lock
-
-
-def check(name, clone, work, environment, chosen, say):
-    """Runs the chosen lines of every block in the clone; what it finds, line by line, goes to `say`."""
+def check(name, clone, work, environment, chosen):
     passed, failed, not_run = 0, 0, []
     for number, (document, line, commands) in enumerate(blocks()):
         commands = [c for c in commands if chosen(c[0])]
@@ -229,10 +214,9 @@ def check(name, clone, work, environment, chosen, say):
         commands = [c for c in commands if c[0] not in NOT_RUN]
         if not commands:
             continue
-        with lock_of(commands):
-            started = time.monotonic()
-            results = run_block(clone, f"{work}/{name}-block{number}", commands, environment)
-            seconds = time.monotonic() - started
+        started = time.monotonic()
+        results = run_block(clone, f"{work}/{name}-block{number}", commands, environment)
+        seconds = time.monotonic() - started
         ended = False
         for (command, expected, number), result in zip(commands, results):
             where = f"{name}: {document}:{number}: `{command}`"
@@ -255,8 +239,8 @@ def check(name, clone, work, environment, chosen, say):
                 passed += 1
                 continue
             failed += 1
-            say(f"FAIL {where} {problem}")
-        say(f"{name}: {document}:{line}: the block's {len(commands)} line(s) in {seconds:.0f} s")
+            print(f"FAIL {where} {problem}")
+        print(f"{name}: {document}:{line}: the block's {len(commands)} line(s) in {seconds:.0f} s")
     return passed, failed, not_run
 
 
@@ -270,6 +254,9 @@ def main():
     # files) and the benchmark's rounds, which the test command's own stages run at their full length,
     # run briefly here: this check holds that each line works as written.
     environment = dict(os.environ, MIVORA_DIFFERENTIAL_SECONDS="10", MIVORA_BENCH_ROUNDS="50")
+    fresh_clone(project, f"{work}/with")
+    totals = check("with toolchains", f"{work}/with", work, environment, lambda command: True)
+
     # A machine without them: none on PATH, no AROS_SYSTEM, no toolchains folder, no usual places.
     bare = {k: v for k, v in environment.items() if k != "AROS_SYSTEM"}
     places = subprocess.run(["sed", "-n", "s/^[A-Z_]*=//p", f"{project}/scripts/toolchain-places.txt"],
@@ -277,31 +264,8 @@ def main():
     bare["PATH"] = ":".join(p for p in os.environ["PATH"].split(":") if p not in places)
     bare["MIVORA_TOOLCHAINS"] = f"{work}/no-toolchains"
     bare["MIVORA_TOOLCHAIN_PLACES"] = "/dev/null"
-    fresh_clone(project, f"{work}/with")
     fresh_clone(project, f"{work}/without")
-
-    # The two clones side by side: much of a block's time is waiting (servers, time limits, the
-    # explorations' seconds). Each clone's lines are printed together, the one with the toolchains first.
-    said = {"with": [], "without": []}
-    outcome = {}
-
-    def without_clone():
-        try:
-            outcome["without"] = check("without toolchains", f"{work}/without", work, bare, without_toolchains,
-                                       said["without"].append)
-        except Exception as error:  # pylint: disable=broad-except
-            said["without"].append(f"FAIL without toolchains: the check itself failed: {error!r}")
-            outcome["without"] = (0, 1, [])
-
-    # A daemon, so that a signal's exit does not wait for it: its block's session is ended all the same.
-    beside = threading.Thread(target=without_clone, daemon=True)
-    beside.start()
-    totals = check("with toolchains", f"{work}/with", work, environment, lambda command: True, said["with"].append)
-    while beside.is_alive():
-        beside.join(1)
-    more = outcome["without"]
-    for line in said["with"] + said["without"]:
-        print(line)
+    more = check("without toolchains", f"{work}/without", work, bare, without_toolchains)
     passed, failed = totals[0] + more[0], totals[1] + more[1]
     for line in totals[2]:
         print(f"not run: {line}")

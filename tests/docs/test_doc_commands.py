@@ -2,8 +2,7 @@
 # SPDX-License-Identifier: MIT
 """The docs check's own runner (doc_commands.py's run_block), held to what it promises: a line whose job
 in the background ended before the line did fails; what a block started, its grandchildren among them,
-is ended with it; a check ended by a signal ends the block under way too; and only the blocks that take
-a display number of their own are kept from running at once.
+is ended with it; and a check ended by a signal ends the block under way too.
     test_doc_commands.py PROJECT"""
 import os
 import subprocess
@@ -69,17 +68,6 @@ class RunBlock(unittest.TestCase):
         self.assertEqual(128 + 15, checker.wait(timeout=20))
         time.sleep(0.2)
         self.assertEqual([], left_running("sleep 3100[23]"))
-
-
-class Locks(unittest.TestCase):
-    def test_only_blocks_that_take_a_display_number_hold_the_display_lock(self):
-        def lock(*lines):
-            return doc_commands.lock_of([[line, None, 1] for line in lines])
-        self.assertIs(doc_commands.display_lock, lock("cmake --build build", "Xvfb :5 -screen 0 1024x768x24 &"))
-        self.assertIs(doc_commands.display_lock, lock("DISPLAY=:12 xdotool getmouselocation"))
-        for line in ("MIVORA_MACHINE=display=x11 build/amigaos4/Mivora X=1", "DISPLAY=$XVFB_DISPLAY xdotool",
-                     "bash scripts/x11-test.sh build", "echo Xvfb:5"):
-            self.assertIs(doc_commands.no_lock, lock(line), line)
 
 
 if __name__ == "__main__":
