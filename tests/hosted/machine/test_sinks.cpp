@@ -98,15 +98,29 @@ TEST_F(Sinks, LinesGoOutInPiecesOfWholeLines)
     ASSERT_TRUE(out.write(text));
     std::vector<size_t> pieces;
     std::string received;
-    char buffer[1 << 14];
-    for (ssize_t got; (got = recv(pair[0], buffer, sizeof buffer, MSG_DONTWAIT)) > 0;)
+    char buffer_[1 << 14];
+    for (ssize_t got; (got = recv(pair[0], buffer_, sizeof buffer_, MSG_DONTWAIT)) > 0;)
     {
         pieces.push_back((size_t)got);
-        received.append(buffer, (size_t)got);
+        received.append(buffer_, (size_t)got);
     }
     EXPECT_EQ(text, received);
     /* Four lines of 1000 fit, five do not; a line of 5000 alone; two of 2048 fill 4096 exactly. */
     EXPECT_EQ((std::vector<size_t>{4000, 4000, 2000, 5000, 4096, 4}), pieces);
+
+    /* A text of more than 4096 bytes with no line feed goes out as it is, in one piece: the line feed
+     * that lies just past its end in the caller's buffer is not its. */
+    const std::string buffer = std::string(5000, 'y') + "\nnot the text's";
+    ASSERT_TRUE(out.write(buffer.data(), 5000));
+    pieces.clear();
+    received.clear();
+    for (ssize_t got; (got = recv(pair[0], buffer_, sizeof buffer_, MSG_DONTWAIT)) > 0;)
+    {
+        pieces.push_back((size_t)got);
+        received.append(buffer_, (size_t)got);
+    }
+    EXPECT_EQ(std::string(5000, 'y'), received);
+    EXPECT_EQ((std::vector<size_t>{5000}), pieces);
 }
 
 /* The trace and the journal gather their lines into writes of up to 4096 bytes; any write of another
@@ -213,6 +227,19 @@ TEST_F(Sinks, AFileThatFillsUpEndsWithItsLastWholeLine)
     EXPECT_EQ(EFBIG, limited.error);
     /* 5 bytes were there; 95 more went in, 9 lines and 5 bytes of the tenth, which is taken back. */
     EXPECT_EQ("kept\n" + lines(9, 10), fileText(path));
+
+    /* A file that fills up inside its very first line is taken back to nothing. */
+    const std::string empty = file();
+    hosted::Sink &first = sink(open(empty.c_str(), O_WRONLY | O_APPEND));
+    small.rlim_cur = 5;
+    was = signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool wroteFirst = first.write("0123456789\n");
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, was);
+    EXPECT_FALSE(wroteFirst);
+    EXPECT_EQ(EFBIG, first.error);
+    EXPECT_EQ("", fileText(empty));
 }
 
 /* openFileSink: "-" is standard error; a file already open as another output is written through that
@@ -244,6 +271,27 @@ TEST_F(Sinks, AnOutputFileIsOpenedAsItsNameSays)
     ASSERT_GT(emptied.fd, 2);
     close(emptied.fd);
     EXPECT_EQ("", fileText(path));
+
+    /* A run started with its standard input closed opens its trace as descriptor 0: still an output, and
+     * the journal named as the same file is written through it. */
+    const int input = dup(0);
+    ASSERT_GE(input, 0);
+    close(0);
+    hosted::Sink first, second;
+    hosted::openFileSink(first, "MIVORA_TRACE", path.c_str(), true, -1);
+    hosted::openFileSink(second, "MIVORA_EVENTS", path.c_str(), false, first.fd);
+    const int firstFd = first.fd, secondFd = second.fd, failure = first.error;
+    const bool wrote = first.write("trace\n") && second.write("event\n");
+    hosted::flushGatheredOutputs();
+    first.release();
+    second.release();
+    dup2(input, 0);
+    close(input);
+    EXPECT_EQ(0, firstFd);
+    EXPECT_EQ(0, failure);
+    EXPECT_EQ(0, secondFd) << "the journal written through the trace's descriptor";
+    EXPECT_TRUE(wrote);
+    EXPECT_EQ("trace\nevent\n", fileText(path));
 
     hosted::Sink missing;
     hosted::openFileSink(missing, "MIVORA_TRACE", "/nonexistent/trace", true, -1);
