@@ -11,6 +11,7 @@
 #include <string.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -26,6 +27,28 @@ constexpr size_t wholeWrite = 4096;
 
 /* The outputs that hold lines gathered and not yet written. */
 std::vector<const Sink *> gatheringSinks;
+
+/* Waits for room to write, at most `milliseconds` in all however many signals interrupt the wait: 1 when
+ * there is room, 0 when the wait ended without, -1 (errno set) when the host cannot wait. */
+int waitForRoom(int fd, int milliseconds)
+{
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (int left = milliseconds;;)
+    {
+        struct pollfd room = {fd, POLLOUT, 0};
+        const int ready = poll(&room, 1, left);
+        if (ready >= 0 || errno != EINTR)
+            return ready;
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long passed =
+            (long long)(now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+        if (passed >= milliseconds)
+            return 0;
+        left = (int)(milliseconds - passed);
+    }
+}
 
 void flushOthers(const Sink *except)
 {
@@ -90,10 +113,7 @@ int Sink::writeAll(const char *data, size_t length) const
         ssize_t written;
         if (way == Way::PollFirst)
         {
-            struct pollfd room = {writeFd, POLLOUT, 0};
-            const int ready = poll(&room, 1, waitMilliseconds);
-            if (ready < 0 && errno == EINTR)
-                continue;
+            const int ready = waitForRoom(writeFd, waitMilliseconds);
             if (ready <= 0)
                 return ready == 0 ? stalled : errno;
             /* Room for a pipe's worth at least: a write of no more does not block. */
@@ -108,9 +128,8 @@ int Sink::writeAll(const char *data, size_t length) const
         if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
         {
             /* Wait for room, but not for ever. */
-            struct pollfd room = {writeFd, POLLOUT, 0};
-            const int ready = poll(&room, 1, waitMilliseconds);
-            if (ready > 0 || (ready < 0 && errno == EINTR))
+            const int ready = waitForRoom(writeFd, waitMilliseconds);
+            if (ready > 0)
                 continue;
             return ready == 0 ? stalled : errno;
         }

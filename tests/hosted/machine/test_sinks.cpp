@@ -12,8 +12,10 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -193,6 +195,35 @@ TEST_F(Sinks, AReaderThatTakesNothingFailsTheWriteAfterTheWait)
     hosted::Sink fine;
     fine.fd = 1;
     EXPECT_FALSE(fine.reportFailure(error)) << "an output that did not fail has nothing to report";
+}
+
+void noteSignal(int) {}
+
+/* Signals that interrupt the wait (a timer of the process's own, every 5 ms) neither end it early nor
+ * make it longer: the write still fails as stalled, after the wait and not much more. */
+TEST_F(Sinks, SignalsDuringTheWaitDoNotChangeIt)
+{
+    int pipe_[2];
+    ASSERT_EQ(0, pipe(pipe_));
+    fds.push_back(pipe_[0]);
+    hosted::Sink &trace = sink(pipe_[1], false, true);
+    trace.waitMilliseconds = 200;
+    struct sigaction action = {}, was;
+    action.sa_handler = noteSignal; /* no SA_RESTART: each signal interrupts the wait */
+    sigaction(SIGALRM, &action, &was);
+    struct itimerval every = {{0, 5000}, {0, 5000}}, off = {{0, 0}, {0, 0}};
+    setitimer(ITIMER_REAL, &every, nullptr);
+    struct timespec start, end;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    const bool wrote = trace.write(std::string(1 << 20, 'x'));
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    setitimer(ITIMER_REAL, &off, nullptr);
+    sigaction(SIGALRM, &was, nullptr);
+    const long long waited = (end.tv_sec - start.tv_sec) * 1000LL + (end.tv_nsec - start.tv_nsec) / 1000000;
+    EXPECT_FALSE(wrote);
+    EXPECT_EQ(hosted::Sink::stalled, trace.error) << strerror(trace.error);
+    EXPECT_GE(waited, 200);
+    EXPECT_LT(waited, 5000) << "each signal started the wait again";
 }
 
 /* A full disk, and a file-size limit met inside a line: the write fails with the host's error, and the
