@@ -23,6 +23,9 @@ passed_total=0
 # One compiler cache for the whole run, inside its build tree: each configuration, the release's build and
 # the docs check's fresh clones compile through it, so that what one compiled the others take.
 export MIVORA_CCACHE_DIR=$PWD/build/ccache
+# Warnings are errors in every build of the run, the docs check's clones among them: their compiles are
+# then the same as the configurations', and taken from the cache.
+export MIVORA_WERROR=ON
 # Each stage's wall time, for the summary.
 stage_times=() stage_name="" stage_started=$SECONDS
 stage() { # NAME: the stage under way ends, NAME begins
