@@ -124,7 +124,7 @@ grabs() { # run in the background: a shell of its own
         launch_xvfb
         grabbed=$(mktemp)
         CLEANUP_FILES+=("$grabbed")
-        DISPLAY=$XVFB_DISPLAY "$build/x11/mivora_server_grabber" "$1" >"$grabbed" &
+        DISPLAY=$XVFB_DISPLAY "$build/x11/mivora_server_grabber" "$1" 100 100 >"$grabbed" &
         local grabber=$!
         CLEANUP_PIDS+=("$grabber")
         needs "the server grabber is ready" grep -q ready "$grabbed" || true

@@ -1,10 +1,10 @@
 /* SPDX-License-Identifier: MIT */
 /* An X client that does what some window managers do on a title-bar press: it grabs the whole server
- * for a while, so that no other client's request is carried out meanwhile. It grabs on the first
- * pointer motion on the root window, which a test can cause at a moment of its choosing (a press would
- * race with the release that follows it). Then it ungrabs, lets what was queued be carried out, and
- * prints whether button 1 is held down.
- *   server_grabber MILLISECONDS */
+ * for a while, so that no other client's request is carried out meanwhile. It grabs on the pointer's
+ * motion to X,Y on the root window, which a test can cause at a moment of its choosing (a press would
+ * race with the release that follows it); a motion elsewhere is not the test's, and is let be. Then it
+ * ungrabs, lets what was queued be carried out, and prints whether button 1 is held down.
+ *   server_grabber MILLISECONDS X Y */
 #include <X11/Xlib.h>
 
 #include <errno.h>
@@ -15,12 +15,13 @@
 
 int main(int argc, char **argv)
 {
-    if (argc != 2)
+    if (argc != 4)
     {
-        fprintf(stderr, "usage: server_grabber MILLISECONDS\n");
+        fprintf(stderr, "usage: server_grabber MILLISECONDS X Y\n");
         return 2;
     }
     const long milliseconds = strtol(argv[1], nullptr, 10);
+    const int atX = (int)strtol(argv[2], nullptr, 10), atY = (int)strtol(argv[3], nullptr, 10);
     Display *display = XOpenDisplay(nullptr);
     if (!display)
     {
@@ -35,7 +36,7 @@ int main(int argc, char **argv)
     for (XEvent event;;)
     {
         XNextEvent(display, &event);
-        if (event.type == MotionNotify)
+        if (event.type == MotionNotify && event.xmotion.x_root == atX && event.xmotion.y_root == atY)
             break;
     }
     XGrabServer(display);
