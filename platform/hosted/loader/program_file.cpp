@@ -419,6 +419,15 @@ struct Library *programLibrary(const char *name, UWORD version, UWORD revision, 
 }
 
 /* Where the program is stopped for its time: between the machine's calls, the machine's state whole. */
+/* After each of the program's calls, before its own code runs again: what the call made is written out
+ * (a program that must then be ended from outside, by scripts/contain.sh, takes none of it with it: a
+ * journal's event is never without its DoIO line), then the time is checked. */
+static void afterProgramCall()
+{
+    flushGatheredOutputs();
+    checkProgramTime();
+}
+
 void checkProgramTime()
 {
     if (!watching)
@@ -483,7 +492,7 @@ void watchProgram(bool on)
         timeUp = 0, programRan = 1;
         clock_gettime(CLOCK_MONOTONIC, &programStart);
     }
-    setAfterOutermostCall(on ? checkProgramTime : nullptr);
+    setAfterOutermostCall(on ? afterProgramCall : nullptr);
 #if defined(__powerpc__) && !defined(__powerpc64__)
     /* The frame of the caller's, which calls the program's entry next. */
     programStackTop = on ? *(const uintptr_t *)__builtin_frame_address(0) : 0;
