@@ -84,9 +84,9 @@ suite() { # name, build dir, cmake arguments...
     grep -h "no platform compiler" "$dir/configure.log" | sed 's/^-- //' || true
     echo "== $name: test"
     local status=0
-    # Every case its own test, run side by side, three a core: many of them mostly wait (the explorations'
+    # Every case its own test, run side by side, two a core: many of them mostly wait (the explorations'
     # seconds, the program files' time limits), and would hold a core idle. The counts from ctest's report.
-    (cd "$dir" && ctest -V -j"$((jobs * 3))" --timeout 1200 --output-junit ctest.xml) >"$dir/ctest.log" 2>&1 || status=$?
+    (cd "$dir" && ctest -V -j"$((jobs * 2))" --timeout 1200 --output-junit ctest.xml) >"$dir/ctest.log" 2>&1 || status=$?
     grep -E "tests passed|tests failed|FAILED|: FAIL |fault sweep|-ppc: |-executable: |-exerciser: |-differential: |mutated-files: |bad-executables: |newlib: |morphos-vectors: |no platform compiler" "$dir/ctest.log" | sed 's/^[0-9]*: //' || true
     if [ "$status" -ne 0 ]; then
         # Only the first failures: the reader's early end is no fault of the run's.
