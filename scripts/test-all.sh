@@ -120,21 +120,23 @@ executable=()
 [ -f build/morphos-ppc/Mivora ] && executable+=(-DMIVORA_MORPHOS_EXECUTABLE="$PWD/build/morphos-ppc/Mivora")
 # The sanitizer's and clang's configurations compile ahead, beside the PowerPC suite, in a process group of
 # their own (ended with the run).
+sanitize_options=(-DMIVORA_SANITIZE=ON -DMIVORA_PLATFORM_COMPILERS=OFF)
+clang_options=(-DMIVORA_FUZZ=ON -DMIVORA_PLATFORM_COMPILERS=OFF)
 ahead_dirs=(build-asan build-fuzz)
 for dir in "${ahead_dirs[@]}"; do rm -f "$dir/ahead.status"; done
 set -m
 (
-    build_ahead build-asan -DMIVORA_SANITIZE=ON -DMIVORA_PLATFORM_COMPILERS=OFF
-    CC=clang-14 CXX=clang++-14 build_ahead build-fuzz -DMIVORA_FUZZ=ON -DMIVORA_PLATFORM_COMPILERS=OFF
+    build_ahead build-asan "${sanitize_options[@]}"
+    CC=clang-14 CXX=clang++-14 build_ahead build-fuzz "${clang_options[@]}"
 ) &
 ahead=$!
 set +m
 stage powerpc
 suite powerpc build-ppc --toolchain cmake/powerpc-linux-gnu.cmake -DMIVORA_PLATFORM_COMPILERS=OFF "${executable[@]}"
 stage sanitize
-suite sanitize build-asan -DMIVORA_SANITIZE=ON -DMIVORA_PLATFORM_COMPILERS=OFF
+suite sanitize build-asan "${sanitize_options[@]}"
 stage clang
-CC=clang-14 CXX=clang++-14 suite clang build-fuzz -DMIVORA_FUZZ=ON -DMIVORA_PLATFORM_COMPILERS=OFF
+CC=clang-14 CXX=clang++-14 suite clang build-fuzz "${clang_options[@]}"
 
 stage valgrind
 echo "== valgrind"
