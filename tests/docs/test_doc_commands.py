@@ -22,6 +22,11 @@ def left_running(marker):
     return subprocess.run(["pgrep", "-f", marker], capture_output=True, text=True).stdout.split()
 
 
+# The sleeps' lengths, this run's own: another run of these tests at the same time (another checkout's)
+# has others, and neither takes the other's processes for its own.
+SLEEP = 40000 + 4 * (os.getpid() % 10000)
+
+
 class RunBlock(unittest.TestCase):
     def setUp(self):
         self.work = tempfile.TemporaryDirectory()
@@ -45,9 +50,9 @@ class RunBlock(unittest.TestCase):
     def test_what_the_block_started_ends_with_it(self):
         # A grandchild in a process group of its own (a shell's job control gives each job one), its
         # parent gone, is ended all the same: it is still of the block's session.
-        self.run_lines("bash -c 'set -m; sleep 31001 &'")
+        self.run_lines(f"bash -c 'set -m; sleep {SLEEP + 1} &'")
         time.sleep(0.2)
-        self.assertEqual([], left_running("sleep 31001"))
+        self.assertEqual([], left_running(f"sleep {SLEEP + 1}"))
 
     def test_a_check_ended_by_a_signal_ends_its_block(self):
         script = "\n".join([
@@ -57,17 +62,17 @@ class RunBlock(unittest.TestCase):
             "signal.signal(signal.SIGTERM, doc_commands.ended_from_outside)",
             f"doc_commands.run_block({self.work.name!r}, {self.work.name + '/out'!r},",
             # (The sleeps' lengths made as it runs: its own command line holds neither.)
-            "                        [['(sleep 3100' + '2 &); sleep 3100' + '3', None, 1]], {})"])
+            f"                        [['(sleep ' + str({SLEEP} + 2) + ' &); sleep ' + str({SLEEP} + 3), None, 1]], {{}})"])
         checker = subprocess.Popen([sys.executable, "-c", script])
         for _ in range(50):
-            if left_running("sleep 31003"):
+            if left_running(f"sleep {SLEEP + 3}"):
                 break
             time.sleep(0.1)
-        self.assertNotEqual([], left_running("sleep 31003"), "the block never started")
+        self.assertNotEqual([], left_running(f"sleep {SLEEP + 3}"), "the block never started")
         checker.terminate()
         self.assertEqual(128 + 15, checker.wait(timeout=20))
         time.sleep(0.2)
-        self.assertEqual([], left_running("sleep 3100[23]"))
+        self.assertEqual([], left_running(f"sleep ({SLEEP + 2}|{SLEEP + 3})"))
 
 
 if __name__ == "__main__":
