@@ -8,7 +8,7 @@ set -euo pipefail
 common=(cmake g++ make)
 case "${1:-all}" in
 demo) packages=("${common[@]}") ;;
-all) packages=("${common[@]}" ccache python3 googletest clang-14 clang-format shellcheck libclang-rt-14-dev g++-12-powerpc-linux-gnu qemu-user bubblewrap valgrind
+all) packages=("${common[@]}" ccache python3 googletest clang-14 lld clang-format shellcheck libclang-rt-14-dev g++-12-powerpc-linux-gnu qemu-user bubblewrap valgrind
     libxcb1-dev libxcb-xtest0-dev libx11-dev libxtst-dev xvfb xauth xfonts-base xdotool
     libx11-6 libxext6 libxcursor1 libxxf86vm1 # AROS's X display driver
     xserver-xorg-core xserver-xorg-video-dummy # a real Xorg for the X11 checks
@@ -16,7 +16,7 @@ all) packages=("${common[@]}" ccache python3 googletest clang-14 clang-format sh
 release) packages=("${common[@]}" jlha-utils python3) ;;
 loader) packages=("${common[@]}" g++-12-powerpc-linux-gnu qemu-user bubblewrap) ;;
 mutate) packages=("${common[@]}" clang-16 libsqlite3-0 googletest python3) ;;
-bench) packages=("${common[@]}" valgrind libxcb1-dev libxcb-xtest0-dev libx11-dev libxtst-dev xvfb xauth xfonts-base xdotool time) ;;
+bench) packages=("${common[@]}" lld valgrind libxcb1-dev libxcb-xtest0-dev libx11-dev libxtst-dev xvfb xauth xfonts-base xdotool time) ;;
 *)
     echo "usage: $0 [demo|all|release|bench|loader|mutate]" >&2
     exit 2
