@@ -8,14 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <errno.h>
+#include <sched.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -199,31 +202,188 @@ TEST_F(Sinks, AReaderThatTakesNothingFailsTheWriteAfterTheWait)
 
 void noteSignal(int) {}
 
-/* Signals that interrupt the wait (a timer of the process's own, every 5 ms) neither end it early nor
- * make it longer: the write still fails as stalled, after the wait and not much more. */
+/* Signals that interrupt the wait (a timer of the process's own) neither end it early nor make it longer:
+ * the write still fails as stalled, after the wait and not much more. A timer every 5 ms; one every
+ * 50 ms through a wait past a second's edge (the time passed counted across it); one signal late in
+ * the wait (what is left of it, not the whole again). */
 TEST_F(Sinks, SignalsDuringTheWaitDoNotChangeIt)
+{
+    const struct
+    {
+        int waitMilliseconds;
+        suseconds_t firstMicros, everyMicros;
+        long long atMostMilliseconds;
+    } cases[] = {{200, 5000, 5000, 5000}, {1200, 50000, 50000, 5000}, {1000, 900000, 0, 1900}};
+    for (const auto &each : cases)
+    {
+        SCOPED_TRACE(each.waitMilliseconds);
+        int pipe_[2];
+        ASSERT_EQ(0, pipe(pipe_));
+        fds.push_back(pipe_[0]);
+        hosted::Sink &trace = sink(pipe_[1], false, true);
+        trace.waitMilliseconds = each.waitMilliseconds;
+        struct sigaction action = {}, was;
+        action.sa_handler = noteSignal; /* no SA_RESTART: each signal interrupts the wait */
+        sigaction(SIGALRM, &action, &was);
+        struct itimerval timer = {{0, each.everyMicros}, {0, each.firstMicros}}, off = {{0, 0}, {0, 0}};
+        setitimer(ITIMER_REAL, &timer, nullptr);
+        struct timespec start, end;
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        const bool wrote = trace.write(std::string(1 << 20, 'x'));
+        clock_gettime(CLOCK_MONOTONIC, &end);
+        setitimer(ITIMER_REAL, &off, nullptr);
+        sigaction(SIGALRM, &was, nullptr);
+        const long long waited =
+            (end.tv_sec - start.tv_sec) * 1000LL + (end.tv_nsec - start.tv_nsec) / 1000000;
+        EXPECT_FALSE(wrote);
+        EXPECT_EQ(hosted::Sink::stalled, trace.error) << strerror(trace.error);
+        EXPECT_GE(waited, each.waitMilliseconds);
+        EXPECT_LT(waited, each.atMostMilliseconds) << "a signal lengthened the wait";
+    }
+}
+
+/* A reader slower than the writes, and signals during the waits for it: every byte arrives once, in
+ * order (a write after a wait a signal broke is not taken for a broken write). */
+TEST_F(Sinks, AWriteAfterAnInterruptedWaitGoesOnWhereItWas)
+{
+    int pipe_[2], counted[2];
+    ASSERT_EQ(0, pipe(pipe_));
+    ASSERT_EQ(0, pipe(counted));
+    const pid_t reader = fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0)
+    {
+        /* Takes nothing for 100 ms, then all, checking each byte, and says how many were right. */
+        close(pipe_[1]);
+        close(counted[0]);
+        usleep(100000);
+        unsigned long long right = 0, at = 0;
+        char buffer[4096];
+        for (ssize_t got; (got = read(pipe_[0], buffer, sizeof buffer)) > 0;)
+            for (ssize_t i = 0; i < got; ++i, ++at)
+                right += buffer[i] == (char)('a' + at % 26);
+        const unsigned long long said[2] = {right, at};
+        _exit(write(counted[1], said, sizeof said) == (ssize_t)sizeof said ? 0 : 1);
+    }
+    close(pipe_[0]);
+    close(counted[1]);
+    fds.push_back(counted[0]);
+    hosted::Sink &trace = sink(pipe_[1]);
+    struct sigaction action = {}, was;
+    action.sa_handler = noteSignal; /* no SA_RESTART: each signal interrupts the wait */
+    sigaction(SIGALRM, &action, &was);
+    struct itimerval every = {{0, 2000}, {0, 2000}}, off = {{0, 0}, {0, 0}};
+    setitimer(ITIMER_REAL, &every, nullptr);
+    std::string text(1 << 20, 'x');
+    for (size_t i = 0; i < text.size(); ++i)
+        text[i] = (char)('a' + i % 26);
+    const bool wrote = trace.write(text);
+    setitimer(ITIMER_REAL, &off, nullptr);
+    sigaction(SIGALRM, &was, nullptr);
+    trace.release();
+    close(pipe_[1]);
+    trace.fd = -1;
+    unsigned long long said[2] = {0, 0};
+    EXPECT_EQ((ssize_t)sizeof said, read(counted[0], said, sizeof said));
+    int status = 0;
+    waitpid(reader, &status, 0);
+    EXPECT_TRUE(wrote) << strerror(trace.error);
+    EXPECT_EQ(text.size(), said[1]) << "bytes the reader had";
+    EXPECT_EQ(text.size(), said[0]) << "bytes in their place";
+}
+
+/* Where a pipe cannot be opened anew (no /proc: a child of the test in a mount namespace of its own,
+ * /proc hidden), the output waits for room before each write of at most a pipe's worth: every byte
+ * arrives once and in order for a reader slower than the writes, and a reader that takes nothing fails
+ * the write as stalled after the wait. */
+TEST_F(Sinks, APipeThatCannotBeOpenedAnewIsWaitedOnBeforeEachWrite)
+{
+    for (const bool reads : {true, false})
+    {
+        SCOPED_TRACE(reads ? "a slow reader" : "a reader that takes nothing");
+        int pipe_[2];
+        ASSERT_EQ(0, pipe(pipe_));
+        const size_t size = 100000 + 77;
+        const pid_t writer = fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0)
+        {
+            close(pipe_[0]);
+            if ((unshare(CLONE_NEWNS) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ||
+                mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+                _exit(3); /* no namespace of its own here */
+            char path[40];
+            snprintf(path, sizeof path, "/proc/self/fd/%d", pipe_[1]);
+            if (open(path, O_WRONLY) >= 0)
+                _exit(4);
+            hosted::Sink piped;
+            piped.fd = pipe_[1];
+            piped.waitMilliseconds = 300;
+            std::string text(size, 'x');
+            for (size_t i = 0; i < text.size(); ++i)
+                text[i] = (char)('a' + i % 26);
+            const bool wrote = piped.write(text);
+            _exit(wrote ? 0 : piped.error == hosted::Sink::stalled ? 1 : 2);
+        }
+        close(pipe_[1]);
+        unsigned long long right = 0, at = 0;
+        if (reads)
+        {
+            char buffer[1000];
+            for (ssize_t got; usleep(1000), (got = read(pipe_[0], buffer, sizeof buffer)) > 0;)
+                for (ssize_t i = 0; i < got; ++i, ++at)
+                    right += buffer[i] == (char)('a' + at % 26);
+        }
+        int status = 0;
+        waitpid(writer, &status, 0);
+        close(pipe_[0]);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 3)
+            GTEST_SKIP() << "no mount namespace can be had here";
+        ASSERT_NE(4, WEXITSTATUS(status)) << "/proc is still there";
+        if (reads)
+        {
+            EXPECT_EQ(0, WEXITSTATUS(status)) << "the write failed";
+            EXPECT_EQ(size, at) << "bytes the reader had";
+            EXPECT_EQ(size, right) << "bytes in their place";
+        }
+        else
+            EXPECT_EQ(1, WEXITSTATUS(status)) << "not failed as stalled";
+    }
+}
+
+/* A pipe is written through a descriptor of the output's own, which its release closes; a file through
+ * the descriptor it was given, which stays open. With standard input closed, the pipe's own descriptor
+ * is 0. */
+TEST_F(Sinks, AReleaseClosesWhatTheOutputOpenedAndNothingElse)
 {
     int pipe_[2];
     ASSERT_EQ(0, pipe(pipe_));
     fds.push_back(pipe_[0]);
-    hosted::Sink &trace = sink(pipe_[1], false, true);
-    trace.waitMilliseconds = 200;
-    struct sigaction action = {}, was;
-    action.sa_handler = noteSignal; /* no SA_RESTART: each signal interrupts the wait */
-    sigaction(SIGALRM, &action, &was);
-    struct itimerval every = {{0, 5000}, {0, 5000}}, off = {{0, 0}, {0, 0}};
-    setitimer(ITIMER_REAL, &every, nullptr);
-    struct timespec start, end;
-    clock_gettime(CLOCK_MONOTONIC, &start);
-    const bool wrote = trace.write(std::string(1 << 20, 'x'));
-    clock_gettime(CLOCK_MONOTONIC, &end);
-    setitimer(ITIMER_REAL, &off, nullptr);
-    sigaction(SIGALRM, &was, nullptr);
-    const long long waited = (end.tv_sec - start.tv_sec) * 1000LL + (end.tv_nsec - start.tv_nsec) / 1000000;
-    EXPECT_FALSE(wrote);
-    EXPECT_EQ(hosted::Sink::stalled, trace.error) << strerror(trace.error);
-    EXPECT_GE(waited, 200);
-    EXPECT_LT(waited, 5000) << "each signal started the wait again";
+    const int input = dup(0);
+    ASSERT_GE(input, 0);
+    close(0);
+    hosted::Sink &piped = sink(pipe_[1]);
+    const bool wrote = piped.write("line\n");
+    const bool ownWasOpen = fcntl(0, F_GETFD) >= 0;
+    piped.release();
+    const bool ownClosed = fcntl(0, F_GETFD) < 0 && errno == EBADF;
+    dup2(input, 0);
+    close(input);
+    EXPECT_TRUE(wrote);
+    EXPECT_TRUE(ownWasOpen) << "the pipe opened anew, as the lowest free descriptor";
+    EXPECT_TRUE(ownClosed) << "its own descriptor is closed by the release";
+    EXPECT_GE(fcntl(pipe_[1], F_GETFD), 0) << "the descriptor it was given stays open";
+    char got[16] = "";
+    EXPECT_EQ(5, read(pipe_[0], got, sizeof got));
+
+    const std::string path = file();
+    hosted::Sink &filed = sink(open(path.c_str(), O_WRONLY | O_APPEND));
+    EXPECT_TRUE(filed.write("line\n"));
+    filed.release();
+    EXPECT_GE(fcntl(filed.fd, F_GETFD), 0) << "a file is written through its own descriptor, left open";
+    EXPECT_EQ("line\n", fileText(path));
 }
 
 /* A full disk, and a file-size limit met inside a line: the write fails with the host's error, and the
