@@ -68,9 +68,9 @@ Result run(const std::string &machine, const std::vector<std::string> &words, co
 }
 
 Result runProgram(hosted::ProgramMain program, const std::string &machine, bool traced,
-                  const hosted::TestSeams &seams)
+                  const hosted::TestSeams &seams, const std::vector<std::string> &words)
 {
-    return runWith(program, machine, {}, seams, "", traced);
+    return runWith(program, machine, words, seams, "", traced);
 }
 
 void BootedMachine::SetUp()

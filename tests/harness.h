@@ -79,7 +79,7 @@ Result run(const std::string &machine, const std::vector<std::string> &words,
 /* The same, with another program in place of the tool's main; without a trace when `traced` is false
  * (a run of millions of calls). */
 Result runProgram(hosted::ProgramMain program, const std::string &machine = "", bool traced = true,
-                  const hosted::TestSeams &seams = {});
+                  const hosted::TestSeams &seams = {}, const std::vector<std::string> &words = {});
 
 /* The built program, run as a host process the way a user runs it (under the target's emulator when
  * there is one), with `environment` in place of this process's MIVORA_ variables. */

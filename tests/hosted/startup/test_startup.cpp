@@ -70,6 +70,29 @@ TEST(Startup, AResultOutsideWhatTheHostTakesIsAFailure)
     }
 }
 
+std::vector<std::string> argumentsSeen;
+int recordsItsArguments(int argc, char **argv)
+{
+    argumentsSeen.clear();
+    for (int i = 0; i < argc; ++i)
+        argumentsSeen.push_back(argv[i] ? argv[i] : "(NULL)");
+    argumentsSeen.push_back(argv[argc] ? argv[argc] : "(NULL)");
+    return 0;
+}
+
+/* A shell's start: the program's name, then each word, and argv[argc] NULL. */
+TEST(Startup, MainIsGivenItsNameAndTheWords)
+{
+    for (const auto &words : std::vector<std::vector<std::string>>{{}, {"X=100", "CLICK"}})
+    {
+        std::vector<std::string> expected = {"Mivora"};
+        expected.insert(expected.end(), words.begin(), words.end());
+        expected.push_back("(NULL)");
+        EXPECT_EQ(0, mt::runProgram(recordsItsArguments, "", true, {}, words).rc);
+        EXPECT_EQ(expected, argumentsSeen);
+    }
+}
+
 TEST(CommandLine, HostWordsBecomeOnePlatformLine)
 {
     const struct
