@@ -8,6 +8,7 @@
 #include "startup/startup.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
@@ -23,6 +24,7 @@ struct HostRun
 {
     int rc = -1;
     std::string out, err;
+    bool errorOpenAfter = false; /* standard error still open when startProcess returned */
 };
 
 int openDescriptors()
@@ -66,7 +68,10 @@ HostRun runHost(hosted::ProgramMain program, const std::map<std::string, std::st
     char name[] = "Mivora";
     char *argv[] = {name, nullptr};
     HostRun run;
+    /* An errno left over from before, as a signal's can be: no answer of a host call is taken from it. */
+    errno = EINTR;
     run.rc = hosted::startProcess(hosted::buildStartup, program, 1, argv);
+    run.errorOpenAfter = fcntl(2, F_GETFD) >= 0;
     dup2(keptIn, 0);
     dup2(keptOut, 1);
     dup2(keptErr, 2);
@@ -185,9 +190,15 @@ TEST(HostProcess, TheOutputFilesAreClosedAfterTheRun)
     EXPECT_EQ(before, openDescriptors());
     run = runHost(returnsZero, {{"MIVORA_TRACE", trace}, {"MIVORA_EVENTS", events}});
     EXPECT_EQ(before, openDescriptors());
-    run = runHost(returnsZero, {{"MIVORA_TRACE", "-"}, {"MIVORA_EVENTS", "-"}});
-    EXPECT_EQ(before, openDescriptors());
-    EXPECT_GE(fcntl(2, F_GETFD), 0) << "standard error is not closed with them";
+    /* Standard error, named "-", is not closed with them: as both, or as either. */
+    for (const auto &[traceName, eventsName] :
+         std::vector<std::pair<std::string, std::string>>{{"-", "-"}, {"-", events}, {trace, "-"}})
+    {
+        SCOPED_TRACE(traceName + " " + eventsName);
+        run = runHost(returnsZero, {{"MIVORA_TRACE", traceName}, {"MIVORA_EVENTS", eventsName}});
+        EXPECT_EQ(before, openDescriptors());
+        EXPECT_TRUE(run.errorOpenAfter) << "standard error closed with the outputs";
+    }
     unlink(trace.c_str());
     unlink(events.c_str());
 }
