@@ -40,9 +40,10 @@ int openDescriptors()
 }
 
 /* hosted::startProcess as the process's main calls it, with these MIVORA_ variables (the others unset)
- * and standard output and error in files of the test's; `closed`: standard descriptors closed for it. */
+ * and standard output and error in files of the test's; `closed`: standard descriptors closed for it;
+ * `staleErrno`: what errno holds when it is called. */
 HostRun runHost(hosted::ProgramMain program, const std::map<std::string, std::string> &environment,
-                const std::vector<int> &closed = {})
+                const std::vector<int> &closed = {}, int staleErrno = EINTR)
 {
     const char *names[] = {"MIVORA_MACHINE", "MIVORA_MACHINE_FILE", "MIVORA_TRACE", "MIVORA_EVENTS"};
     std::map<std::string, std::string> saved;
@@ -68,8 +69,9 @@ HostRun runHost(hosted::ProgramMain program, const std::map<std::string, std::st
     char name[] = "Mivora";
     char *argv[] = {name, nullptr};
     HostRun run;
-    /* An errno left over from before, as a signal's can be: no answer of a host call is taken from it. */
-    errno = EINTR;
+    /* An errno left over from before (a signal's, a closed descriptor's): no answer of a host call is
+     * taken from it. */
+    errno = staleErrno;
     run.rc = hosted::startProcess(hosted::buildStartup, program, 1, argv);
     run.errorOpenAfter = fcntl(2, F_GETFD) >= 0;
     dup2(keptIn, 0);
@@ -175,7 +177,7 @@ TEST(HostProcess, AMissingStandardDescriptorIsDevNull)
     };
     HostRun run = runHost(look, {}, {0});
     EXPECT_EQ("/dev/null r", seen[0]);
-    run = runHost(look, {}, {2});
+    run = runHost(look, {}, {2}, EBADF);
     EXPECT_EQ("/dev/null w", seen[2]);
     EXPECT_NE("/dev/null w", seen[1]) << "an open one is left as it is";
 }
