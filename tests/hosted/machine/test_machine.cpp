@@ -171,6 +171,22 @@ TEST(Machine, ATagListIsShownAsFarAsItsSixtyFourthItem)
     EXPECT_EQ("x1, ...", ending(64));
 }
 
+/* Each tag known by name shows its value as its entry says, wherever the entry stands in the table;
+ * a tag the table does not know, in hex. */
+TEST(Machine, ATagShowsItsValueAsItsEntryInTheTableSays)
+{
+    const hosted::TagName names[] = {{0x80000001, "FIRST", hosted::Shown::Hex},
+                                     {0x80000002, "SECOND", hosted::Shown::Number},
+                                     {0x80000003, "THIRD", hosted::Shown::Boolean}};
+    EXPECT_EQ(hosted::Shown::Hex, hosted::shownAs(0x80000001, names, 3));
+    EXPECT_EQ(hosted::Shown::Number, hosted::shownAs(0x80000002, names, 3));
+    EXPECT_EQ(hosted::Shown::Boolean, hosted::shownAs(0x80000003, names, 3));
+    EXPECT_EQ(hosted::Shown::Hex, hosted::shownAs(0x80000004, names, 3));
+    EXPECT_EQ(hosted::Shown::Hex, hosted::shownAs(0x80000003, names, 2)) << "past the count";
+    const struct TagItem tags[] = {{0x80000002, 20}, {0x80000003, 1}, {TAG_END, 0}};
+    EXPECT_EQ("SECOND, 20, THIRD, TRUE, TAG_END", hosted::tagList(tags, names, 3));
+}
+
 /* A number in a description: its sign, its digits, inside its bounds, both of them taken. */
 TEST(Machine, ADescriptionsNumberIsTakenInsideItsBounds)
 {
