@@ -291,6 +291,26 @@ struct LowMemory
     unsigned char *memory;
 };
 
+/* The host's permissions of the page that holds `address` ("r-xp"), from /proc/self/maps. */
+std::string permissionsAt(const void *address)
+{
+    std::string found = "unmapped";
+    char line[256];
+    FILE *maps = fopen("/proc/self/maps", "r");
+    if (!maps)
+        return "no /proc/self/maps";
+    while (fgets(line, sizeof line, maps))
+    {
+        unsigned long from, to;
+        char permissions[5];
+        if (sscanf(line, "%lx-%lx %4s", &from, &to, permissions) == 3 && (uintptr_t)address >= from &&
+            (uintptr_t)address < to)
+            found = permissions;
+    }
+    fclose(maps);
+    return found;
+}
+
 uint32_t wordAt(const unsigned char *p)
 {
     return be32(p);
@@ -682,23 +702,30 @@ TEST(ElfImage, APlacedFileIsRelocatedAsThePlatformRelocatesIt)
             EXPECT_EQ(base + 16, hosted::placedAddress(image, textAddress + 16));
         }
         /* The code's page is read-only and executable, by the host's own account. */
-        char line[256];
-        bool found = false;
-        FILE *maps = fopen("/proc/self/maps", "r");
-        ASSERT_NE(nullptr, maps);
-        while (fgets(line, sizeof line, maps))
-        {
-            unsigned long from, to;
-            char permissions[5];
-            if (sscanf(line, "%lx-%lx %4s", &from, &to, permissions) == 3 && (uintptr_t)text >= from &&
-                (uintptr_t)text < to)
-            {
-                found = true;
-                EXPECT_STREQ("r-xp", permissions);
-            }
-        }
-        fclose(maps);
-        EXPECT_TRUE(found);
+        EXPECT_EQ("r-xp", permissionsAt(text));
+    }
+}
+
+/* Code of several pages: each of its pages read-only and executable, the last one too; the data's page
+ * still writable. */
+TEST(ElfImage, EveryPageOfThePlacedCodeIsReadOnly)
+{
+    for (uint16_t type : {ET_EXEC_, ET_REL_})
+    {
+        SCOPED_TRACE(type);
+        hosted::ElfImage image;
+        File f = sample(type);
+        f.sections[(size_t)f.text].bytes.resize(3 * 4096 + 64, 0);
+        ASSERT_EQ("", checked(f.build(), type, &image));
+        LowMemory low(image.span);
+        ASSERT_NE(nullptr, low.memory);
+        std::string error;
+        ASSERT_TRUE(hosted::placeElfImage(image, low.memory, error)) << error;
+        const size_t text = image.place[(size_t)f.text], size = image.sections[(size_t)f.text].size;
+        for (size_t at = text; at < text + size; at += 4096)
+            EXPECT_EQ("r-xp", permissionsAt(low.memory + at)) << "the code's byte " << at - text;
+        EXPECT_EQ("r-xp", permissionsAt(low.memory + text + size - 1)) << "its last byte";
+        EXPECT_EQ("rw-p", permissionsAt(low.memory + image.place[(size_t)f.data]));
     }
 }
 
