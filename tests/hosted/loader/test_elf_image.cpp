@@ -403,6 +403,8 @@ const Broken broken[] = {
      ""},
     {"a section larger than the loader takes", ET_EXEC_,
      [](File &f) { named(f, f.bss).size = (16u << 20) + 1; }, "section .bss is larger than the loader takes"},
+    {"a section of 16 MiB, as large as one is taken (the span with the others is not)", ET_EXEC_,
+     [](File &f) { named(f, f.bss).size = 16u << 20; }, "its sections span more than the loader takes"},
     {"a section past the top of the address space", ET_EXEC_,
      [](File &f) { named(f, f.bss).address = 0xFFFFFFF0; }, "section .bss is larger than the loader takes"},
     {"a section that ends at the top of the address space", ET_EXEC_,
@@ -580,6 +582,10 @@ TEST(ElfImage, SectionsAndNamesInsideTheFile)
     EXPECT_EQ("\"prog\": section 3 lies outside the file (16 bytes at " + std::to_string(bytes.size() - 15) +
                   " of " + std::to_string(bytes.size()) + ")",
               checked(bytes, ET_EXEC_));
+    /* No bytes, at the file's very end: inside it. */
+    hosted::elf::put32(bytes.data() + dataHeader + 16, (uint32_t)bytes.size());
+    hosted::elf::put32(bytes.data() + dataHeader + 20, 0);
+    EXPECT_EQ("", checked(bytes, ET_EXEC_));
     /* Its size past what 32 bits hold from its offset. */
     hosted::elf::put32(bytes.data() + dataHeader + 16, 16);
     hosted::elf::put32(bytes.data() + dataHeader + 20, 0xFFFFFFF8);
