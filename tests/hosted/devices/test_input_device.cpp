@@ -357,4 +357,42 @@ TEST(Backends, ARegisteredBackendIsADisplayTheDescriptionTakes)
               unknown.error);
 }
 
+/* A raw mouse event's button, by its code: the left, right and middle buttons (the host's 1, 3, 2),
+ * pressed and released; the codes on either side of them are no button. */
+TEST(Backends, EachMouseButtonCodeReachesTheDisplayAsItsButton)
+{
+    static const UWORD codes[] = {
+        IECODE_LBUTTON - 1, IECODE_LBUTTON, IECODE_RBUTTON, IECODE_MBUTTON, IECODE_MBUTTON | IECODE_UP_PREFIX,
+        IECODE_MBUTTON + 1, IECODE_NOBUTTON};
+    delivered.calls.clear();
+    const mt::Result r = mt::runProgram(
+        [](int, char **)
+        {
+            hosted::Call call{hosted::Entry::AllocMem, {}};
+            struct MsgPort *port = hosted::createMsgPort(call);
+            auto *request = (struct IOStdReq *)hosted::createIORequest(port, sizeof(struct IOStdReq), call);
+            auto *event = (struct InputEvent *)hosted::allocMem(sizeof(struct InputEvent), MEMF_CLEAR, call);
+            hosted::openDevice("input.device", 0, (struct IORequest *)request, 0, call);
+            for (UWORD code : codes)
+            {
+                event->ie_Class = IECLASS_RAWMOUSE;
+                event->ie_Code = code;
+                request->io_Command = IND_ADDEVENT;
+                request->io_Data = event;
+                request->io_Length = sizeof(struct InputEvent);
+                hosted::Call doIO(hosted::Entry::DoIO, {});
+                hosted::doIO((struct IORequest *)request, doIO);
+            }
+            hosted::closeDevice((struct IORequest *)request);
+            hosted::freeMem(event, sizeof(struct InputEvent));
+            hosted::deleteIORequest((struct IORequest *)request);
+            hosted::deleteMsgPort(port);
+            return 0;
+        },
+        "display=recording", false);
+    EXPECT_EQ(0, r.rc) << r.error;
+    EXPECT_EQ((std::vector<std::string>{"button 1 down", "button 3 down", "button 2 down", "button 2 up"}),
+              delivered.calls);
+}
+
 } // namespace
