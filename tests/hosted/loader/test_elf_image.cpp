@@ -441,6 +441,18 @@ const Broken broken[] = {
     {"the entry just before the code", ET_EXEC_, [](File &f) { f.entry = textAddress - 4; },
      "lies outside its code"},
     {"the entry in data", ET_EXEC_, [](File &f) { f.entry = dataAddress; }, "lies outside its code"},
+    {"the entry in a section of code after the others", ET_EXEC_,
+     [](File &f)
+     {
+         Section more;
+         more.name = ".text.more";
+         more.flags = SHF_ALLOC_ | SHF_EXECINSTR_;
+         more.address = dataAddress + 0x1000;
+         more.bytes = code();
+         addSection(f, more);
+         f.entry = dataAddress + 0x1000 + 16;
+     },
+     ""},
     {"the entry between instructions", ET_EXEC_, [](File &f) { f.entry = textAddress + 2; },
      "its entry 0x1000002 is not on an instruction"},
     {"an object's entry past its code's start", ET_REL_, [](File &f) { f.entry = 4; },
