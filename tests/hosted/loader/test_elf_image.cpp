@@ -458,6 +458,11 @@ const Broken broken[] = {
     {"an object's entry past its code's start", ET_REL_, [](File &f) { f.entry = 4; },
      "its entry 0x4 lies outside its code"},
     /* The symbols. */
+    {"a section's symbol naming a section past the last (no relocation uses it)", ET_EXEC_,
+     [](File &f) {
+         f.symbols.push_back({"", 0, 0x03, (uint16_t)f.sections.size()});
+     },
+     ""},
     {"a symbol table of 15-byte entries", ET_EXEC_, [](File &f) { named(f, f.symtab).entrySize = 15; },
      "its symbol table .symtab is not one"},
     {"a symbol table whose names are in no string table", ET_EXEC_,
