@@ -417,6 +417,16 @@ const Broken broken[] = {
     {"sections over one another by a byte", ET_EXEC_,
      [](File &f) { named(f, f.bss).address = dataAddress + 15; }, "sections .data and .bss overlap"},
     {"sections end to end", ET_EXEC_, [](File &f) { named(f, f.bss).address = dataAddress + 16; }, ""},
+    {"an empty section inside another", ET_EXEC_,
+     [](File &f)
+     {
+         Section empty;
+         empty.name = ".empty";
+         empty.flags = SHF_ALLOC_ | SHF_WRITE_;
+         empty.address = dataAddress + 8;
+         addSection(f, empty);
+     },
+     ""},
     {"sections spanning 16 MiB", ET_EXEC_,
      [](File &f) { named(f, f.bss).size = (16u << 20) - (dataAddress + 16 - textAddress); }, ""},
     {"sections spanning a byte more", ET_EXEC_,
