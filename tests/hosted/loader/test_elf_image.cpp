@@ -765,6 +765,32 @@ TEST(ElfImage, EveryPageOfThePlacedCodeIsReadOnly)
     }
 }
 
+/* An executable whose code lies above its data: the code is placed past the data, and its relocations,
+ * its branch and its symbols are worked out from where the code is placed, not from the image's start. */
+TEST(ElfImage, CodeAboveTheDataIsRelocatedFromWhereItIsPlaced)
+{
+    hosted::ElfImage image;
+    File f = sample(ET_EXEC_);
+    const uint32_t codeAt = dataAddress + 0x1000, moved = codeAt - textAddress;
+    named(f, f.text).address = codeAt;
+    f.entry = codeAt;
+    for (Relocation &r : f.relocations)
+        r.where += moved;
+    f.symbols[2].value += moved; /* main */
+    ASSERT_EQ("", checked(f.build(), ET_EXEC_, &image));
+    LowMemory low(image.span);
+    ASSERT_NE(nullptr, low.memory);
+    std::string error;
+    ASSERT_TRUE(hosted::placeElfImage(image, low.memory, error)) << error;
+    ASSERT_EQ(0x1000u, image.place[(size_t)f.text]) << "the code placed past the data";
+    const unsigned char *text = low.memory + image.place[(size_t)f.text];
+    EXPECT_EQ(0x48000001u | 4, wordAt(text + 12)) << "the branch, four bytes on";
+    const uint32_t base = (uint32_t)(uintptr_t)low.memory;
+    uint32_t address = 0;
+    ASSERT_TRUE(hosted::symbolAddress(image, "main", address));
+    EXPECT_EQ(base + 0x1000 + 16, address);
+}
+
 /* A branch reaches 32 MiB either way: the last word taken on each side, one word more refused where it
  * is placed; a distance that is no whole instruction is refused too. */
 TEST(ElfImage, ABranchReachesThirtyTwoMebibytesEitherWay)
