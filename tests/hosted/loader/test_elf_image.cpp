@@ -766,7 +766,9 @@ TEST(ElfImage, EveryPageOfThePlacedCodeIsReadOnly)
 }
 
 /* An executable whose code lies above its data: the code is placed past the data, and its relocations,
- * its branch and its symbols are worked out from where the code is placed, not from the image's start. */
+ * its branch and its symbols are worked out from where the code is placed, not from the image's start.
+ * The data fills its page to the end and an empty writable section lies among the code: the code's page
+ * is still made read-only. */
 TEST(ElfImage, CodeAboveTheDataIsRelocatedFromWhereItIsPlaced)
 {
     hosted::ElfImage image;
@@ -777,6 +779,14 @@ TEST(ElfImage, CodeAboveTheDataIsRelocatedFromWhereItIsPlaced)
     for (Relocation &r : f.relocations)
         r.where += moved;
     f.symbols[2].value += moved; /* main */
+    named(f, f.data).bytes.assign(0x1000, 0xDA);
+    named(f, f.bss).address = codeAt + 0x1000;
+    f.symbols[4].value = codeAt + 0x1000; /* .bss, by its section's symbol */
+    Section empty;
+    empty.name = ".empty";
+    empty.flags = SHF_ALLOC_ | SHF_WRITE_;
+    empty.address = codeAt + 0x100;
+    addSection(f, empty);
     ASSERT_EQ("", checked(f.build(), ET_EXEC_, &image));
     LowMemory low(image.span);
     ASSERT_NE(nullptr, low.memory);
@@ -789,6 +799,9 @@ TEST(ElfImage, CodeAboveTheDataIsRelocatedFromWhereItIsPlaced)
     uint32_t address = 0;
     ASSERT_TRUE(hosted::symbolAddress(image, "main", address));
     EXPECT_EQ(base + 0x1000 + 16, address);
+    EXPECT_EQ("r-xp", permissionsAt(text)) << "the code's page";
+    EXPECT_EQ("rw-p", permissionsAt(low.memory + image.place[(size_t)f.data] + 0xFFF)) << "the data's last";
+    EXPECT_EQ("rw-p", permissionsAt(low.memory + image.place[(size_t)f.bss]));
 }
 
 /* A branch reaches 32 MiB either way: the last word taken on each side, one word more refused where it
