@@ -743,7 +743,7 @@ TEST(ElfImage, APlacedFileIsRelocatedAsThePlatformRelocatesIt)
 }
 
 /* Code of several pages: each of its pages read-only and executable, the last one too; the data's page
- * still writable. */
+ * still writable. The object's image ends on a page's edge (its .bss fills the data's page). */
 TEST(ElfImage, EveryPageOfThePlacedCodeIsReadOnly)
 {
     for (uint16_t type : {ET_EXEC_, ET_REL_})
@@ -752,7 +752,13 @@ TEST(ElfImage, EveryPageOfThePlacedCodeIsReadOnly)
         hosted::ElfImage image;
         File f = sample(type);
         f.sections[(size_t)f.text].bytes.resize(3 * 4096 + 64, 0);
+        if (type == ET_REL_)
+            named(f, f.bss).size = 4096 - 16;
         ASSERT_EQ("", checked(f.build(), type, &image));
+        if (type == ET_REL_)
+        {
+            ASSERT_EQ(0u, image.span % 4096) << image.span;
+        }
         LowMemory low(image.span);
         ASSERT_NE(nullptr, low.memory);
         std::string error;
