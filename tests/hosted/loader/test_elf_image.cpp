@@ -633,6 +633,9 @@ TEST(ElfImage, SectionsAndNamesInsideTheFile)
     EXPECT_EQ("\"prog\": section 1 has a name outside the file", checked(named, ET_EXEC_));
     std::vector<unsigned char> unended = g.build();
     unended[g.sections[(size_t)g.shstrtab].offset + namesSize - 1] = 'x';
+    /* And the byte after the table not a NUL either: the name is not looked for past the table. */
+    ASSERT_LT(g.sections[(size_t)g.shstrtab].offset + namesSize, unended.size());
+    unended[g.sections[(size_t)g.shstrtab].offset + namesSize] = 'y';
     hosted::elf::put32(unended.data() + at + 40 * 1, g.sections[(size_t)g.shstrtab].bytes.size() - 10);
     EXPECT_EQ("\"prog\": section 1 has a name outside the file", checked(unended, ET_EXEC_));
     /* A symbol's name the same way. */
