@@ -174,6 +174,18 @@ int addSection(File &f, Section s)
     return (int)f.sections.size() - 1;
 }
 
+/* A section the program loads, added after the others: its name, flags, address and bytes. */
+int addLoaded(File &f, const char *name, uint32_t flags, uint32_t address,
+              const std::vector<unsigned char> &bytes = {})
+{
+    Section s;
+    s.name = name;
+    s.flags = SHF_ALLOC_ | flags;
+    s.address = address;
+    s.bytes = bytes;
+    return addSection(f, s);
+}
+
 /* The instructions the relocations patch: their other bits must be kept. */
 std::vector<unsigned char> code()
 {
@@ -418,15 +430,7 @@ const Broken broken[] = {
      [](File &f) { named(f, f.bss).address = dataAddress + 15; }, "sections .data and .bss overlap"},
     {"sections end to end", ET_EXEC_, [](File &f) { named(f, f.bss).address = dataAddress + 16; }, ""},
     {"an empty section inside another", ET_EXEC_,
-     [](File &f)
-     {
-         Section empty;
-         empty.name = ".empty";
-         empty.flags = SHF_ALLOC_ | SHF_WRITE_;
-         empty.address = dataAddress + 8;
-         addSection(f, empty);
-     },
-     ""},
+     [](File &f) { addLoaded(f, ".empty", SHF_WRITE_, dataAddress + 8); }, ""},
     {"sections spanning 16 MiB", ET_EXEC_,
      [](File &f) { named(f, f.bss).size = (16u << 20) - (dataAddress + 16 - textAddress); }, ""},
     {"sections spanning a byte more", ET_EXEC_,
@@ -454,12 +458,7 @@ const Broken broken[] = {
     {"the entry in a section of code after the others", ET_EXEC_,
      [](File &f)
      {
-         Section more;
-         more.name = ".text.more";
-         more.flags = SHF_ALLOC_ | SHF_EXECINSTR_;
-         more.address = dataAddress + 0x1000;
-         more.bytes = code();
-         addSection(f, more);
+         addLoaded(f, ".text.more", SHF_EXECINSTR_, dataAddress + 0x1000, code());
          f.entry = dataAddress + 0x1000 + 16;
      },
      ""},
@@ -791,11 +790,7 @@ TEST(ElfImage, CodeAboveTheDataIsRelocatedFromWhereItIsPlaced)
     named(f, f.data).bytes.assign(0x1000, 0xDA);
     named(f, f.bss).address = codeAt + 0x1000;
     f.symbols[4].value = codeAt + 0x1000; /* .bss, by its section's symbol */
-    Section empty;
-    empty.name = ".empty";
-    empty.flags = SHF_ALLOC_ | SHF_WRITE_;
-    empty.address = codeAt + 0x100;
-    addSection(f, empty);
+    addLoaded(f, ".empty", SHF_WRITE_, codeAt + 0x100);
     ASSERT_EQ("", checked(f.build(), ET_EXEC_, &image));
     LowMemory low(image.span);
     ASSERT_NE(nullptr, low.memory);
