@@ -43,9 +43,13 @@ program_run() {
         return 1
     fi
 }
-# suite_run SUITE: a test binary under memcheck.
+# suite_run SUITE: a test binary under memcheck. Not the loader's stops of a program that touches or
+# jumps to an address it was not given (memcheck reports those very touches, made on purpose), nor of
+# one that runs a file's mapping past the file's end (valgrind cannot read code there, and ends).
 suite_run() {
-    if ! valgrind -q --error-exitcode=99 "$1" --gtest_brief=1 --gtest_filter='-Memory.TenThousand*' \
+    local faults='ProgramFile/Stops.*/touch:ProgramFile/Stops.*/touchFromUnknownCode:ProgramFile/Stops.*/jump'
+    faults+=':ProgramFile/Stops.*/busJump:ProgramFile.TheLoaderFailing*'
+    if ! valgrind -q --error-exitcode=99 "$1" --gtest_brief=1 --gtest_filter="-Memory.TenThousand*:$faults" \
         >"$work/$(basename "$1").log" 2>&1; then
         echo "valgrind: $1 failed:"
         grep -v "^\[" "$work/$(basename "$1").log" | head -60

@@ -136,11 +136,14 @@ std::string timeLine()
     return "the program ran for more than " + std::to_string(timeLimit) + " seconds (MIVORA_TIME_LIMIT)";
 }
 
-/* The instruction the signal came at (0 where this CPU's is not read). */
+/* The instruction the signal came at (0 where this CPU's is not read). The loaders run on PowerPC; the
+ * native suites place code of the host's own in a program's image and run the same checks on it. */
 uintptr_t programCounter(void *context)
 {
 #if defined(__powerpc__) && !defined(__powerpc64__)
     return (uintptr_t)((ucontext_t *)context)->uc_mcontext.uc_regs->gregs[32];
+#elif defined(__x86_64__)
+    return (uintptr_t)((ucontext_t *)context)->uc_mcontext.gregs[REG_RIP];
 #else
     (void)context;
     return 0;
