@@ -308,8 +308,13 @@ int setsATimerOfItsOwn(int, char **)
     own.it_value.tv_sec = 1;
     own.it_value.tv_usec = 200000;
     setitimer(ITIMER_REAL, &own, nullptr);
+    /* (Waiting, not spinning: a signal ends each wait early.) */
+    const struct timespec pause = {0, 10000000};
     while (secondsSince(started) < 1.4)
+    {
+        nanosleep(&pause, nullptr);
         hosted::checkProgramTime();
+    }
     /* What is left, read between two readings of the time (either may be late on a busy host). */
     const double most = 2.0 - secondsSince(started);
     struct itimerval left;
@@ -320,7 +325,10 @@ int setsATimerOfItsOwn(int, char **)
                                                   : "set again for " + std::to_string(got) + " s, where " +
                                                         std::to_string(least) + " s were left\n");
     for (;;)
+    {
+        nanosleep(&pause, nullptr);
         hosted::checkProgramTime();
+    }
 }
 
 TEST(ProgramFile, ATimerOfTheProgramsOwnDoesNotChangeTheLimit)
