@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <new>
 
 namespace
 {
@@ -311,6 +312,50 @@ TEST(Machine, TheLinesWithinOneCallStopAtTheirLimitAndSaySo)
         "  KeptAgain()"};
     EXPECT_EQ(expected, std::vector<std::string>(
                             first, first + std::min(expected.size(), (size_t)(lines.end() - first))));
+}
+
+/* A program that jumps out of a hook the machine called (a longjmp past the machine's own frames, whose
+ * calls then never end) leaves the call the hook was made within: the first call it makes from above the
+ * hook's frame ends that call, saying so. Its calls from within the hook, from frames below the one that
+ * called it or at it, are nested under the call, each level two blanks further in. The program's frames
+ * are given here as a loader's frame finder gives them. */
+uintptr_t programFrameNow = 0;
+uintptr_t programFrameForTest()
+{
+    return programFrameNow;
+}
+int jumpsOutOfAHook(int, char **)
+{
+    hosted::setProgramFrameFinder(programFrameForTest);
+    /* The machine's call whose frame the program jumps past: never destroyed, as its frame is never
+     * returned to. */
+    alignas(hosted::Call) static unsigned char leftCall[sizeof(hosted::Call)];
+    hosted::Call *left = new (leftCall) hosted::Call(hosted::Entry::WorkbenchControl, {});
+    hosted::enterCallback(0x1000, left->text());
+    programFrameNow = 0x0800;
+    {
+        hosted::Call inHook(hosted::Entry::AllocMem, {});
+        hosted::Call withinThat(hosted::Entry::FreeMem, {});
+    }
+    programFrameNow = 0x1000;
+    {
+        hosted::Call atTheHooksFrame(hosted::Entry::Delay, {});
+    }
+    programFrameNow = 0x1010;
+    {
+        hosted::Call outside(hosted::Entry::Delay, {"1"});
+    }
+    hosted::setProgramFrameFinder(nullptr);
+    return 0;
+}
+
+TEST(Machine, ACallWhoseHookTheProgramJumpedOutOfEndsAtItsNextCallFromAbove)
+{
+    const mt::Result r = mt::runProgram(jumpsOutOfAHook);
+    const std::vector<std::string> expected = {
+        "WorkbenchControl() [unfinished: the program jumped out of its hook]", "    FreeMem()",
+        "  AllocMem()", "  Delay()", "Delay(1)"};
+    EXPECT_EQ(expected, r.mainCalls()) << r.trace;
 }
 
 TEST(Machine, TraceIsTheSameEveryRun)
