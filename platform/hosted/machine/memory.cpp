@@ -103,6 +103,20 @@ void *mapAt(uintptr_t address, int flags)
     return got;
 }
 
+/* Pages that fault when touched. Where the host has guard regions (Linux 6.13), they are set within the
+ * region's one mapping, which is then cheaper to make and to end than one split in seven; else the pages
+ * are made inaccessible. Only on x86-64: an emulator of another CPU's programs (qemu's) takes advice it
+ * does not know as done, which would leave no guard at all. */
+void guard(unsigned char *from, size_t size)
+{
+#if defined(__x86_64__) && defined(__linux__)
+    const int installGuard = 102; /* MADV_GUARD_INSTALL, which this host's headers may not name yet */
+    if (madvise(from, size, installGuard) == 0)
+        return;
+#endif
+    mprotect(from, size, PROT_NONE);
+}
+
 bool mapRegion(std::string &error)
 {
     if (regionBase)
@@ -127,9 +141,9 @@ bool mapRegion(std::string &error)
     processBase = regionBase + guardSize;
     stackBase = processBase + processRecordSize + pageSize;
     arenaBase = stackBase + stackSize + pageSize;
-    mprotect(regionBase, guardSize, PROT_NONE);
-    mprotect(stackBase - pageSize, pageSize, PROT_NONE);
-    mprotect(stackBase + stackSize, pageSize, PROT_NONE);
+    guard(regionBase, guardSize);
+    guard(stackBase - pageSize, pageSize);
+    guard(stackBase + stackSize, pageSize);
     registerStack(stackBase, stackSize);
     return true;
 }
