@@ -93,6 +93,7 @@ struct Source
 {
     std::string text;
     size_t at = 0;
+    bool wordAtEnd = false; /* the last word read ran to the end of the source */
 
     int get() { return at < text.size() ? (unsigned char)text[at++] : EOF; }
     void unget() { --at; }
@@ -157,6 +158,7 @@ Item readItem(Source &in, std::string &item)
         {
             if (c != '=' && !isBlank(c))
                 in.unget();
+            in.wordAtEnd = c == EOF;
             return Item::Unquoted;
         }
         item += (char)c;
@@ -165,14 +167,18 @@ Item readItem(Source &in, std::string &item)
 
 /* ReadArgs reads each item so: a word that leaves one character of the source unread steps over it
  * (the line feed ReadItem put back), unless the word was ended by an `=` or a tab, which is put back
- * instead. So `CLICK=` and `X=` at the line's end leave their `=` to be read as an item of its own. */
+ * instead. So `CLICK=` and `X=` at the line's end leave their `=` to be read as an item of its own. A
+ * word that ran to the end of a caller's source (which need not end with a line feed) leaves its own
+ * last character unread: that is stepped over too, whatever stood before the word, or the word would
+ * be read again and again. */
 Item readArgsItem(Source &in, std::string &item)
 {
     const size_t from = in.at;
+    in.wordAtEnd = false;
     const Item found = readItem(in, item);
     if (found == Item::Unquoted && in.at + 1 == in.text.size())
     {
-        if (in.at == from || (in.text[in.at - 1] != '=' && in.text[in.at - 1] != '\t'))
+        if (in.at == from || in.wordAtEnd || (in.text[in.at - 1] != '=' && in.text[in.at - 1] != '\t'))
             ++in.at;
         else
             --in.at;

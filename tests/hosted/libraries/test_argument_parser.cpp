@@ -240,6 +240,63 @@ TEST_F(ArgumentParser, ACallersSourceIsReadFromItsPlaceAndAsksOnlyWhenAllowed)
     hosted::freeDosObject(DOS_RDARGS, object);
 }
 
+/* A caller's source (which need not end with a line feed) parsed from its start: the slots as `parse`
+ * gives them, then where the source stands after it ("at N"). */
+std::string parsedSource(const std::string &text)
+{
+    std::string source = text;
+    LONG slots[5] = {0, 0, 0, 0, 0};
+    hosted::Call call(hosted::Entry::ReadArgs, {});
+    struct RDArgs *object = (struct RDArgs *)hosted::allocDosObject(DOS_RDARGS, call);
+    if (!object)
+        return "no object";
+    object->RDA_Source.CS_Buffer = (STRPTR)&source[0];
+    object->RDA_Source.CS_Length = (LONG)source.size();
+    object->RDA_Source.CS_CurChr = 0;
+    hosted::setIoErr(0);
+    std::string out;
+    if (!hosted::readArgs("X/N,Y/N,CLICK/S,DOUBLECLICK/S,UNSELECT/S", slots, object, call))
+        out = "fail " + std::to_string(hosted::ioErr());
+    else
+    {
+        for (size_t i = 0; i < 2; ++i)
+            out += (slots[i] ? std::to_string(*(LONG *)(uintptr_t)slots[i]) : "-") + " ";
+        out += slots[2] ? "on" : "-";
+        hosted::freeArgs(object);
+    }
+    out += " at " + std::to_string(object->RDA_Source.CS_CurChr);
+    hosted::freeDosObject(DOS_RDARGS, object);
+    return out;
+}
+
+/* Where a caller's source stands after the parse: past what was read. The end of the line (a line
+ * feed, a NUL, a `;`) is put back where it stops the reading; the end of the source is not, whatever
+ * blanks come before it. */
+TEST_F(ArgumentParser, ACallersSourceStandsWhereTheReadingStopped)
+{
+    EXPECT_EQ("12 - - at 6", parsedSource("X=12 \t"));
+    EXPECT_EQ("12 - - at 6", parsedSource("X=12  "));
+    EXPECT_EQ("12 - - at 5", parsedSource("X=12 ;rest"));
+    EXPECT_EQ("12 - - at 5", parsedSource(std::string("X=12 \0rest", 10)));
+    EXPECT_EQ("12 - - at 5", parsedSource("X=12 \nrest"));
+    EXPECT_EQ("12 - - at 4", parsedSource("X=12"));
+}
+
+/* A word that runs to the very end of a caller's source is read once, whatever ended the word before
+ * it: a tab, which a word put back where one character of the source is left, or an `=`. (It was read
+ * again and again, without end, after a tab.) */
+TEST_F(ArgumentParser, AWordAtTheEndOfACallersSourceIsReadOnce)
+{
+    EXPECT_EQ("1 2 - at 3", parsedSource("1\t2"));
+    EXPECT_EQ("1 2 - at 5", parsedSource("X=1\t2"));
+    EXPECT_EQ("2 - on at 7", parsedSource("CLICK\t2"));
+    EXPECT_EQ("2 - - at 2", parsedSource("\t2"));
+    EXPECT_EQ("1 22 - at 6", parsedSource("X=1\t22"));
+    EXPECT_EQ("1 2 - at 4", parsedSource("1\t\t2"));
+    EXPECT_EQ("2 - - at 3", parsedSource("X=2"));
+    EXPECT_EQ("1 2 - at 7", parsedSource("X=1\tY=2"));
+}
+
 TEST_F(ArgumentParser, AskedAgainTheExtendedHelpIsShown)
 {
     hosted::Call call(hosted::Entry::ReadArgs, {});
