@@ -280,6 +280,9 @@ TEST_F(ArgumentParser, ACallersSourceStandsWhereTheReadingStopped)
     EXPECT_EQ("12 - - at 5", parsedSource(std::string("X=12 \0rest", 10)));
     EXPECT_EQ("12 - - at 5", parsedSource("X=12 \nrest"));
     EXPECT_EQ("12 - - at 4", parsedSource("X=12"));
+    /* A word ended by a tab with only the line feed left: the tab is put back, then the line feed. */
+    EXPECT_EQ("12 - - at 5", parsedSource("X=12\t\n"));
+    EXPECT_EQ("12 - - at 6", parsedSource("X=12 \n"));
 }
 
 /* A word that runs to the very end of a caller's source is read once, whatever ended the word before
@@ -314,6 +317,16 @@ TEST_F(ArgumentParser, AskedAgainTheExtendedHelpIsShown)
     hosted::freeDosObject(DOS_RDARGS, object);
 }
 
+/* An answer that leaves the line ending with a `?` of the words before it (two `?`, the answer empty)
+ * asks no more: that `?` is then a word like any other. */
+TEST_F(ArgumentParser, AQuestionLeftByTheWordsBeforeTheAnswerAsksNoMore)
+{
+    input = "\nCLICK\n";
+    EXPECT_EQ("fail 115", parse("X=5 ? ?")) << "the first ? given to Y";
+    EXPECT_EQ("X/N,Y/N,CLICK/S,DOUBLECLICK/S,UNSELECT/S: ", console);
+    EXPECT_EQ("CLICK\n", input);
+}
+
 TEST_F(ArgumentParser, TheCommandLineHasItsBufferAndAnAnswerTheMachinesMemory)
 {
     const std::string fits = "X=1 " + std::string(hosted::maxLineLength - 4, ' ');
@@ -327,6 +340,12 @@ TEST_F(ArgumentParser, TheCommandLineHasItsBufferAndAnAnswerTheMachinesMemory)
     input = "CLICK" + std::string(room - 4, ' ');
     EXPECT_EQ("fail 103", parse("?")) << "one character more";
     EXPECT_EQ(" ", input) << "what did not fit is left unread";
+    /* With words before the `?`, the answer has the room they leave. */
+    input = "CLICK" + std::string(room - 4 - 5, ' ');
+    EXPECT_EQ("1 - on - -", parse("X=1 ?"));
+    input = "CLICK" + std::string(room - 4 - 4, ' ');
+    EXPECT_EQ("fail 103", parse("X=1 ?"));
+    EXPECT_EQ(" ", input);
 }
 
 TEST_F(ArgumentParser, AbsentItemsKeepWhatTheCallerSet)
