@@ -104,7 +104,7 @@ void *mapAt(uintptr_t address, int flags)
 }
 
 /* Pages that fault when touched. Where the host has guard regions (Linux 6.13), they are set within the
- * region's one mapping, which is then cheaper to make and to end than one split in seven; else the pages
+ * region's one mapping, which is then cheaper to make and to end than one split in six; else the pages
  * are made inaccessible. Only on x86-64: an emulator of another CPU's programs (qemu's) takes advice it
  * does not know as done, which would leave no guard at all. */
 void guard(unsigned char *from, size_t size)
