@@ -202,6 +202,24 @@ TEST_F(Sinks, AReaderThatTakesNothingFailsTheWriteAfterTheWait)
 
 void noteSignal(int) {}
 
+/* The timer stopped, then the handler put back: a signal the timer raised before it stopped, still on
+ * its way (valgrind holds signals a while before it delivers them), is taken first, not left to the
+ * default action, which would end the suite. */
+void stopTimer(const struct sigaction &was)
+{
+    sigset_t alarm, before;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    sigprocmask(SIG_BLOCK, &alarm, &before);
+    const struct itimerval off = {{0, 0}, {0, 0}};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    const struct timespec now = {0, 0};
+    while (sigtimedwait(&alarm, nullptr, &now) == SIGALRM)
+        ;
+    sigaction(SIGALRM, &was, nullptr);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
 /* Signals that interrupt the wait (a timer of the process's own) neither end it early nor make it longer:
  * the write still fails as stalled, after the wait and not much more. A timer every 5 ms; one every
  * 50 ms through a wait past a second's edge (the time passed counted across it); one signal late in
@@ -225,14 +243,13 @@ TEST_F(Sinks, SignalsDuringTheWaitDoNotChangeIt)
         struct sigaction action = {}, was;
         action.sa_handler = noteSignal; /* no SA_RESTART: each signal interrupts the wait */
         sigaction(SIGALRM, &action, &was);
-        struct itimerval timer = {{0, each.everyMicros}, {0, each.firstMicros}}, off = {{0, 0}, {0, 0}};
+        struct itimerval timer = {{0, each.everyMicros}, {0, each.firstMicros}};
         setitimer(ITIMER_REAL, &timer, nullptr);
         struct timespec start, end;
         clock_gettime(CLOCK_MONOTONIC, &start);
         const bool wrote = trace.write(std::string(1 << 20, 'x'));
         clock_gettime(CLOCK_MONOTONIC, &end);
-        setitimer(ITIMER_REAL, &off, nullptr);
-        sigaction(SIGALRM, &was, nullptr);
+        stopTimer(was);
         const long long waited =
             (end.tv_sec - start.tv_sec) * 1000LL + (end.tv_nsec - start.tv_nsec) / 1000000;
         EXPECT_FALSE(wrote);
@@ -272,14 +289,13 @@ TEST_F(Sinks, AWriteAfterAnInterruptedWaitGoesOnWhereItWas)
     struct sigaction action = {}, was;
     action.sa_handler = noteSignal; /* no SA_RESTART: each signal interrupts the wait */
     sigaction(SIGALRM, &action, &was);
-    struct itimerval every = {{0, 2000}, {0, 2000}}, off = {{0, 0}, {0, 0}};
+    struct itimerval every = {{0, 2000}, {0, 2000}};
     setitimer(ITIMER_REAL, &every, nullptr);
     std::string text(1 << 20, 'x');
     for (size_t i = 0; i < text.size(); ++i)
         text[i] = (char)('a' + i % 26);
     const bool wrote = trace.write(text);
-    setitimer(ITIMER_REAL, &off, nullptr);
-    sigaction(SIGALRM, &was, nullptr);
+    stopTimer(was);
     trace.release();
     close(pipe_[1]);
     trace.fd = -1;
