@@ -6,6 +6,7 @@
 #include "machine/device_list.h"
 #include "machine/ledger.h"
 #include "machine/memory.h"
+#include "machine/node_pool.h"
 #include "machine/report.h"
 
 #include <exec/memory.h>
@@ -70,9 +71,9 @@ class Exec : public Service
 
     struct Library *libraries[LibraryCount] = {};
     bool intuitionInterface = true, workbenchInterface = true;
-    std::map<const void *, bool> allocatedByVec; /* memory blocks: AllocVec (true) or AllocMem */
+    PooledMap<const void *, bool> allocatedByVec; /* memory blocks: AllocVec (true) or AllocMem */
     /* The device each open request is open on, and the one each request was last opened on. */
-    std::map<const struct IORequest *, const DeviceCalls *> deviceOf, lastDeviceOf;
+    PooledMap<const struct IORequest *, const DeviceCalls *> deviceOf, lastDeviceOf;
     UWORD signalsUsed = 0; /* the task's 16 signals for ports */
 } exec;
 

@@ -42,8 +42,10 @@ class Ledger : public Service
     bool boot(Description &, const Channels &channels, std::string &) override
     {
         holds.clear();
-        /* A run holds a few dozen things at most: room for them from the start. */
-        holds.reserve(64);
+        forgetCallRecords();
+        /* A run holds some twenty things (a click 20, a double click with UNSELECT 25): room for them
+         * from the start, the list grows past it. */
+        holds.reserve(32);
         forgetNames();
         namesOut = channels.namesOut;
         reportBrokenWalls(wallBroken);
@@ -73,6 +75,7 @@ class Ledger : public Service
             traceState("shutdown: " + std::to_string(leaks) + (leaks == 1 ? " leak" : " leaks") + ", " +
                        std::to_string(misused) + (misused == 1 ? " misuse" : " misuses"));
         holds.clear();
+        forgetCallRecords();
     }
 
     std::vector<Hold> holds;

@@ -28,7 +28,12 @@ struct Registered
 
 std::vector<Registered> &registry()
 {
-    static std::vector<Registered> registered;
+    static std::vector<Registered> registered = []
+    {
+        std::vector<Registered> rooms;
+        rooms.reserve(16); /* the machine's rooms are a dozen */
+        return rooms;
+    }();
     return registered;
 }
 
@@ -69,6 +74,7 @@ std::vector<Service *> rooms()
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const Registered &a, const Registered &b) { return a.rank < b.rank; });
     std::vector<Service *> ordered;
+    ordered.reserve(sorted.size());
     for (const Registered &registered : sorted)
         ordered.push_back(registered.room);
     return ordered;

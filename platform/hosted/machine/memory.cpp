@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "node_pool.h"
 #include "sanitizer.h"
 
 #include <errno.h>
@@ -47,9 +48,9 @@ struct Span
     size_t size;
     size_t span;
 };
-std::map<const unsigned char *, Span> liveBlocks;
-std::map<size_t, size_t> freeByOffset;
-std::set<std::pair<size_t, size_t>> freeBySize; /* (length, offset) */
+PooledMap<const unsigned char *, Span> liveBlocks;
+PooledMap<size_t, size_t> freeByOffset;
+PooledSet<std::pair<size_t, size_t>> freeBySize; /* (length, offset) */
 size_t freeTotal = 0;
 size_t highWater = 0;
 

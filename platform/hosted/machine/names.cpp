@@ -1,6 +1,8 @@
 /* SPDX-License-Identifier: MIT */
 #include "names.h"
 
+#include "node_pool.h"
+
 #include <string.h>
 #include <vector>
 
@@ -18,7 +20,7 @@ struct Name
     uintptr_t address;
 };
 
-std::map<const void *, size_t> names; /* the object's latest name, in `given` */
+PooledMap<const void *, size_t> names; /* the object's latest name, in `given` */
 std::vector<Name> given;
 /* How many names of each kind were given; the kinds are few. */
 std::vector<std::pair<const char *, unsigned>> kindCounts;
@@ -71,6 +73,9 @@ void forgetNames()
     names.clear();
     given.clear();
     kindCounts.clear();
+    /* A run names some twenty objects of a dozen kinds: room for them at once, not grown step by step. */
+    given.reserve(32);
+    kindCounts.reserve(16);
 }
 
 std::map<std::string, uintptr_t> namedAddresses()

@@ -9,6 +9,7 @@
 #include "machine/format.h"
 #include "machine/trace.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
@@ -145,6 +146,34 @@ TEST(Machine, ALeakNamesItsCallAsItWasMadeWhetherTracedOrNot)
         untraced.error.find("acquired by AllocVecTags(23, 0x80000002, 0x2, OWNER, port#2, 0x80000003, 0x3, "
                             "TAG_END)\n"))
         << untraced.error;
+}
+
+/* Many leaks, each acquired by a call whose text the program then changed; one call's argument is
+ * longer than all the others' together. */
+int leakingMany(int, char **)
+{
+    static char label[32];
+    for (int n = 1; n <= 300; ++n)
+    {
+        snprintf(label, sizeof label, "block %d", n);
+        hosted::Call call(
+            hosted::Entry::AllocMem,
+            {n == 150 ? hosted::Argument(std::string(5000, 'x')) : hosted::text(label), hosted::number(n)});
+        call.returns(hosted::allocMem(n, MEMF_ANY, call));
+    }
+    strcpy(label, "changed");
+    return 0;
+}
+
+TEST(Machine, EveryLeakNamesItsOwnCallHoweverManyThereAre)
+{
+    std::string expected;
+    for (int n = 1; n <= 300; ++n)
+        expected += "leak: memory mem#" + std::to_string(n) + " acquired by AllocMem(" +
+                    (n == 150 ? std::string(5000, 'x') : "\"block " + std::to_string(n) + "\"") + ", " +
+                    std::to_string(n) + ")\n";
+    EXPECT_EQ(expected, mt::runProgram(leakingMany, "", false).error);
+    EXPECT_EQ(expected, mt::runProgram(leakingMany, "", true).error) << "traced";
 }
 
 /* What the trace shows of a text: the printable characters as they are, from the blank to the tilde;
