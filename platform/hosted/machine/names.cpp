@@ -27,6 +27,10 @@ std::vector<std::pair<const char *, unsigned>> kindCounts;
 
 unsigned nextNumber(const char *kind)
 {
+    /* A kind is mostly the very word it was before: its address is compared first. */
+    for (auto &count : kindCounts)
+        if (count.first == kind)
+            return ++count.second;
     for (auto &count : kindCounts)
         if (strcmp(count.first, kind) == 0)
             return ++count.second;

@@ -7,6 +7,7 @@
 #include "libraries/exec.h"
 #include "machine/clock.h"
 #include "machine/format.h"
+#include "machine/names.h"
 #include "machine/trace.h"
 
 #include <stdio.h>
@@ -174,6 +175,21 @@ TEST(Machine, EveryLeakNamesItsOwnCallHoweverManyThereAre)
                     std::to_string(n) + ")\n";
     EXPECT_EQ(expected, mt::runProgram(leakingMany, "", false).error);
     EXPECT_EQ(expected, mt::runProgram(leakingMany, "", true).error) << "traced";
+}
+
+/* The names of one kind are numbered on, whichever copy of its word names the kind. */
+TEST(Machine, AKindIsNumberedOnWhateverCopyOfItsWordIsGiven)
+{
+    hosted::forgetNames();
+    static char copy[] = "port";
+    int first, second, third;
+    hosted::nameObject(&first, "port");
+    hosted::nameObject(&second, copy);
+    hosted::nameObject(&third, "port");
+    EXPECT_EQ("port#1", hosted::nameOf(&first));
+    EXPECT_EQ("port#2", hosted::nameOf(&second));
+    EXPECT_EQ("port#3", hosted::nameOf(&third));
+    hosted::forgetNames();
 }
 
 /* What the trace shows of a text: the printable characters as they are, from the blank to the tilde;
