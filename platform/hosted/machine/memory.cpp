@@ -42,7 +42,9 @@ unsigned char *stackBase = nullptr;
 unsigned char *arenaBase = nullptr;
 
 /* Live blocks by address (their asked size and the span they take), and free ranges by address and by
- * size, so that a fit is found and neighbours are merged in logarithmic time. */
+ * size, so that a fit is found and neighbours are merged in logarithmic time. The free range that ends
+ * the arena, its tail, is kept apart: most blocks of a run are taken from it and given back to it, with
+ * no entry to move. */
 struct Span
 {
     size_t size;
@@ -51,6 +53,7 @@ struct Span
 PooledMap<const unsigned char *, Span> liveBlocks;
 PooledMap<size_t, size_t> freeByOffset;
 PooledSet<std::pair<size_t, size_t>> freeBySize; /* (length, offset) */
+size_t tailStart = 0;                            /* from here to the arena's end, free */
 size_t freeTotal = 0;
 size_t highWater = 0;
 
@@ -73,6 +76,11 @@ void addFree(size_t offset, size_t length)
             freeBySize.erase({previous->second, previous->first});
             freeByOffset.erase(previous);
         }
+    }
+    if (offset + length == tailStart)
+    {
+        tailStart = offset;
+        return;
     }
     freeByOffset[offset] = length;
     freeBySize.insert({length, offset});
@@ -162,7 +170,7 @@ bool resetMemory(std::string &error)
     liveBlocks.clear();
     freeByOffset.clear();
     freeBySize.clear();
-    addFree(0, arenaSize);
+    tailStart = 0;
     freeTotal = arenaSize;
     return true;
 }
@@ -172,21 +180,33 @@ void *allocateMemory(size_t size, bool clear)
     if (!arenaBase || size == 0 || size > arenaSize)
         return nullptr;
     const size_t span = ((size + granule - 1) & ~(granule - 1)) + redZone;
+    /* The smallest free range the block fits, the lowest of equals; the tail lies above every other. */
     auto fit = freeBySize.lower_bound({span, 0});
-    if (fit == freeBySize.end())
-        return nullptr;
-    const size_t length = fit->first, offset = fit->second;
-    /* The range's two entries become the remainder's, when there is one: it has no free neighbour (the
-     * range was whole, and the block now lies before it), and no entry is allocated anew. */
-    auto bySize = freeBySize.extract(fit);
-    auto byOffset = freeByOffset.extract(offset);
-    if (length > span)
+    const size_t tailLength = arenaSize - tailStart;
+    size_t offset;
+    if (tailLength >= span && (fit == freeBySize.end() || tailLength < fit->first))
     {
-        byOffset.key() = offset + span;
-        byOffset.mapped() = length - span;
-        freeByOffset.insert(std::move(byOffset));
-        bySize.value() = {length - span, offset + span};
-        freeBySize.insert(std::move(bySize));
+        offset = tailStart;
+        tailStart += span;
+    }
+    else if (fit == freeBySize.end())
+        return nullptr;
+    else
+    {
+        const size_t length = fit->first;
+        offset = fit->second;
+        /* The range's two entries become the remainder's, when there is one: it has no free neighbour (the
+         * range was whole, and the block now lies before it), and no entry is allocated anew. */
+        auto bySize = freeBySize.extract(fit);
+        auto byOffset = freeByOffset.extract(offset);
+        if (length > span)
+        {
+            byOffset.key() = offset + span;
+            byOffset.mapped() = length - span;
+            freeByOffset.insert(std::move(byOffset));
+            bySize.value() = {length - span, offset + span};
+            freeBySize.insert(std::move(bySize));
+        }
     }
     freeTotal -= span;
     const size_t usedBefore = highWater;

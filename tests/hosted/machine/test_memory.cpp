@@ -113,6 +113,59 @@ TEST(Memory, NeighboursThatAreFreedMergeIntoOneRange)
     EXPECT_TRUE(bigFits);
 }
 
+/* A block is taken from the smallest free range it fits, the lower of two as small: the range that ends
+ * the arena among the others. A freed hole of 1 MiB and 16 bytes lies low in the arena; the arena's end
+ * is left free for as much as each row says, and one block is asked for. */
+TEST(Memory, ABlockTakesTheSmallestRangeItFitsTheArenasEndAmongThem)
+{
+    struct Row
+    {
+        size_t tail;    /* the free end of the arena */
+        ULONG size;     /* the block asked for */
+        bool takesHole; /* else the arena's end */
+    };
+    static const size_t hole = (1u << 20) + 16;
+    static const Row rows[] = {
+        {hole, 1u << 20, true},              /* as large as the hole: the lower */
+        {hole + 16, 1u << 20, true},         /* the end larger by a granule */
+        {hole - 16, (1u << 20) - 16, false}, /* the end smaller by a granule, and fitting */
+        {hole - 16, 1u << 20, true},         /* the end too small */
+    };
+    static bool inHole[4], atEnd[4];
+    mt::runProgram(
+        [](int, char **)
+        {
+            /* The arena follows the stack's guard page. */
+            void *stack;
+            size_t stackSize;
+            hosted::processStack(stack, stackSize);
+            const unsigned char *arena = (const unsigned char *)stack + stackSize + hosted::memoryPageSize();
+            for (size_t i = 0; i < 4; ++i)
+            {
+                /* Blocks of 64 KiB or more, which no range freed at the boot holds. */
+                auto *low = (unsigned char *)hosted::allocateMemory(hole - 16, false);
+                auto *separator = (unsigned char *)hosted::allocateMemory(64u << 10, false);
+                const size_t tailStart = (size_t)(separator - arena) + (64u << 10) + 16;
+                const size_t fill = hosted::arenaCapacity() - tailStart - rows[i].tail;
+                void *filler = hosted::allocateMemory(fill - 16, true); /* fresh memory: not written */
+                hosted::releaseMemory(low);
+                auto *block = (unsigned char *)hosted::allocateMemory(rows[i].size, false);
+                inHole[i] = block == low;
+                atEnd[i] = block == arena + hosted::arenaCapacity() - rows[i].tail;
+                hosted::releaseMemory(block);
+                hosted::releaseMemory(filler);
+                hosted::releaseMemory(separator);
+            }
+            return 0;
+        },
+        "", false);
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(rows[i].takesHole, inHole[i]) << "row " << i;
+        EXPECT_EQ(!rows[i].takesHole && rows[i].size <= rows[i].tail, atEnd[i]) << "row " << i;
+    }
+}
+
 /* Every block of the arena taken but for `spare` bytes, for the run of a program; given back after it. */
 struct Exhaustion
 {
