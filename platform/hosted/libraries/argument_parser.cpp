@@ -12,6 +12,8 @@
 #include <string.h>
 #include <strings.h>
 
+#include <algorithm>
+
 namespace hosted
 {
 
@@ -27,6 +29,7 @@ struct TemplateItem
 bool parseTemplate(const char *text, std::vector<TemplateItem> &items)
 {
     std::string all(text);
+    items.reserve(std::count(all.begin(), all.end(), ',') + 1);
     size_t start = 0;
     while (start <= all.size())
     {

@@ -169,6 +169,7 @@ int startProcessWithMemory(const BuildStartup &build, ProgramMain program, int a
             options.machine += ' ';
         options.machine += description;
     }
+    options.words.reserve(argc > 1 ? argc - 1 : 0);
     for (int i = 1; i < argc; ++i)
         options.words.push_back(argv[i]);
     options.channels.console.fd = 1;

@@ -217,6 +217,7 @@ int start(const BuildStartup &build, ProgramMain program, RunOptions options)
 
     std::vector<std::string> argumentCopies = options.words;
     std::vector<char *> argv;
+    argv.reserve(argumentCopies.size() + 2);
     static char programName[] = "Mivora";
     argv.push_back(programName);
     for (std::string &word : argumentCopies)
