@@ -3,10 +3,7 @@
 
 #include "faults.h"
 
-#include <algorithm>
-#include <memory>
 #include <new>
-#include <vector>
 #include <string.h>
 
 namespace hosted
@@ -34,80 +31,18 @@ std::string Argument::shown() const
     return written_;
 }
 
-namespace
-{
-
-/* The bytes of the records kept since they were last let go, in pieces that stay where they are, so
- * that a record points into its piece: a run keeps some twenty records, in one piece. */
-constexpr size_t recordPieceSize = 4096;
-std::vector<std::unique_ptr<unsigned char[]>> recordPieces;
-unsigned char *recordNext = nullptr;
-size_t recordPieceFree = 0;
-
-unsigned char *recordRoom(size_t size)
-{
-    size = (size + alignof(long long) - 1) & ~(alignof(long long) - 1);
-    if (size > recordPieceFree)
-    {
-        const size_t pieceSize = std::max(size, recordPieceSize);
-        recordPieces.emplace_back(new unsigned char[pieceSize]);
-        recordNext = recordPieces.back().get();
-        recordPieceFree = pieceSize;
-    }
-    unsigned char *room = recordNext;
-    recordNext += size;
-    recordPieceFree -= size;
-    return room;
-}
-
-} // namespace
-
-void forgetCallRecords()
-{
-    recordPieces.clear();
-    recordNext = nullptr;
-    recordPieceFree = 0;
-}
-
 CallRecord::CallRecord(const Call &call) : entry_(call.entry_)
 {
     if (call.written_)
     {
-        size_ = call.text_.size();
-        bytes_ = recordRoom(size_);
-        memcpy(bytes_, call.text_.data(), size_);
-        written_ = true;
+        written_ = call.text_;
         return;
     }
-    const size_t count = call.argumentCount_;
-    /* The room the record takes, found first, so that it is taken once. */
-    size_t room = count * sizeof(Kept);
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = 0; i < call.argumentCount_; ++i)
     {
         const Argument &argument = call.arguments_[i];
-        if (argument.kind_ == Argument::Kind::Text && argument.pointer_)
-            room += strnlen((const char *)argument.pointer_, 256);
-        else if (argument.kind_ == Argument::Kind::Tags)
-        {
-            const auto *tag = (const struct TagItem *)argument.pointer_;
-            for (size_t n = 0; tag && n < shownTags; ++n, ++tag)
-            {
-                room += sizeof(KeptTag);
-                if (tag->ti_Tag == TAG_END)
-                    break;
-            }
-        }
-        else if (argument.kind_ == Argument::Kind::Written)
-            room += argument.written_.size();
-    }
-    bytes_ = recordRoom(room);
-    size_ = room;
-    size_t at = count * sizeof(Kept);
-    for (size_t i = 0; i < count; ++i)
-    {
-        const Argument &argument = call.arguments_[i];
-        Kept kept = {
-            argument.kind_, argument.pointer_, argument.number_, argument.names_, argument.count_, 0, 0};
+        Kept &kept = arguments_[i];
+        kept = {argument.kind_, argument.pointer_, argument.number_, argument.names_, argument.count_, 0, 0};
         switch (argument.kind_)
         {
         case Argument::Kind::Object:
@@ -117,16 +52,15 @@ CallRecord::CallRecord(const Call &call) : entry_(call.entry_)
             /* As much as a line shows of it (quoted() stops at 200 characters). */
             if (argument.pointer_)
             {
-                kept.offset = at;
+                kept.offset = bytes_.size();
                 kept.length = strnlen((const char *)argument.pointer_, 256);
-                memcpy(bytes_ + at, argument.pointer_, kept.length);
-                at += kept.length;
+                bytes_.append((const char *)argument.pointer_, kept.length);
             }
             break;
         case Argument::Kind::Tags:
         {
             /* As many tags as are shown, an object value by the name it has now. */
-            kept.offset = at;
+            kept.offset = bytes_.size();
             const auto *tag = (const struct TagItem *)argument.pointer_;
             for (size_t n = 0; tag && n < shownTags; ++n, ++tag)
             {
@@ -134,33 +68,23 @@ CallRecord::CallRecord(const Call &call) : entry_(call.entry_)
                 if (tag->ti_Tag != TAG_END &&
                     shownAs(tag->ti_Tag, argument.names_, argument.count_) == Shown::Object)
                     keptTag.nameIndex = nameNow((const void *)(uintptr_t)tag->ti_Data).index;
-                memcpy(bytes_ + at, &keptTag, sizeof keptTag);
-                at += sizeof keptTag;
+                bytes_.append((const char *)&keptTag, sizeof keptTag);
                 if (tag->ti_Tag == TAG_END)
                     break;
             }
-            kept.length = at - kept.offset;
+            kept.length = bytes_.size() - kept.offset;
             break;
         }
         case Argument::Kind::Written:
-            kept.offset = at;
+            kept.offset = bytes_.size();
             kept.length = argument.written_.size();
-            memcpy(bytes_ + at, argument.written_.data(), kept.length);
-            at += kept.length;
+            bytes_ += argument.written_;
             break;
         default:
             break;
         }
-        memcpy(bytes_ + i * sizeof(Kept), &kept, sizeof kept);
     }
-    argumentCount_ = count;
-}
-
-CallRecord::Kept CallRecord::kept(size_t index) const
-{
-    Kept kept;
-    memcpy(&kept, bytes_ + index * sizeof(Kept), sizeof kept);
-    return kept;
+    argumentCount_ = call.argumentCount_;
 }
 
 std::string CallRecord::shown(const Kept &argument) const
@@ -170,9 +94,7 @@ std::string CallRecord::shown(const Kept &argument) const
     case Argument::Kind::Object:
         return hosted::shown(NameNow{argument.pointer, (size_t)argument.number});
     case Argument::Kind::Text:
-        return argument.pointer
-                   ? quoted(std::string((const char *)bytes_ + argument.offset, argument.length).c_str())
-                   : "NULL";
+        return argument.pointer ? quoted(bytes_.substr(argument.offset, argument.length).c_str()) : "NULL";
     case Argument::Kind::Tags:
     {
         if (!argument.pointer)
@@ -182,7 +104,7 @@ std::string CallRecord::shown(const Kept &argument) const
         for (size_t at = argument.offset; at < argument.offset + argument.length; at += sizeof(KeptTag))
         {
             KeptTag tag;
-            memcpy(&tag, bytes_ + at, sizeof tag);
+            memcpy(&tag, bytes_.data() + at, sizeof tag);
             items.push_back(tag.item);
             objectNames.push_back(
                 hosted::shown(NameNow{(const void *)(uintptr_t)tag.item.ti_Data, tag.nameIndex}));
@@ -190,7 +112,7 @@ std::string CallRecord::shown(const Kept &argument) const
         return tagList(items.data(), argument.names, argument.count, objectNames.data());
     }
     case Argument::Kind::Written:
-        return std::string((const char *)bytes_ + argument.offset, argument.length);
+        return bytes_.substr(argument.offset, argument.length);
     default:
     {
         const Argument value(argument.kind, argument.pointer, argument.number, argument.names,
@@ -202,12 +124,12 @@ std::string CallRecord::shown(const Kept &argument) const
 
 std::string CallRecord::text() const
 {
-    if (written_)
-        return std::string((const char *)bytes_, size_);
+    if (!written_.empty())
+        return written_;
     std::string text = entryName(entry_);
     text += "(";
     for (size_t i = 0; i < argumentCount_; ++i)
-        text += (i ? ", " : "") + shown(kept(i));
+        text += (i ? ", " : "") + shown(arguments_[i]);
     return text + ")";
 }
 

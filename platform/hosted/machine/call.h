@@ -149,7 +149,6 @@ class CallRecord
         size_t count;
         size_t offset, length; /* in `bytes_`: a text, or a tag list's tags */
     };
-    Kept kept(size_t index) const;
     /* A kept tag: the tag, its value, and the name its value had, when it is an object. */
     struct KeptTag
     {
@@ -159,17 +158,11 @@ class CallRecord
     std::string shown(const Kept &argument) const;
 
     Entry entry_;
+    Kept arguments_[Call::maxArguments];
     size_t argumentCount_ = 0;
-    /* The arguments' Kept entries, then the texts and tags they keep; or the call as already written,
-     * when the trace wrote it. In the records' own store, not a block of the host's each: a run keeps
-     * a record for each thing it acquires. */
-    unsigned char *bytes_ = nullptr;
-    size_t size_ = 0;
-    bool written_ = false;
+    std::string bytes_;
+    std::string written_; /* the call as already written, when the trace wrote it */
 };
-
-/* Lets go of every record's bytes: the records kept are gone (the ledger's, at its shutdown). */
-void forgetCallRecords();
 
 } // namespace hosted
 

@@ -42,7 +42,6 @@ class Ledger : public Service
     bool boot(Description &, const Channels &channels, std::string &) override
     {
         holds.clear();
-        forgetCallRecords();
         /* A run holds some twenty things (a click 20, a double click with UNSELECT 25): room for them
          * from the start, the list grows past it. */
         holds.reserve(32);
@@ -75,7 +74,6 @@ class Ledger : public Service
             traceState("shutdown: " + std::to_string(leaks) + (leaks == 1 ? " leak" : " leaks") + ", " +
                        std::to_string(misused) + (misused == 1 ? " misuse" : " misuses"));
         holds.clear();
-        forgetCallRecords();
     }
 
     std::vector<Hold> holds;
