@@ -529,7 +529,7 @@ struct RDArgs *readArgs(CONST_STRPTR templ, LONG *slots, struct RDArgs *rdargs, 
     /* The slots change only for a parse that succeeds. */
     for (size_t i = 0; i < items.size(); ++i)
         slots[i] = results[i];
-    keepParse(rdargs, storage, ownRecord, CallRecord(call));
+    keepParse(rdargs, storage, ownRecord, call);
     return rdargs;
 }
 

@@ -240,8 +240,7 @@ bool holdsParse(const struct RDArgs *rdargs)
     return dos.parses.count(rdargs) != 0;
 }
 
-void keepParse(struct RDArgs *rdargs, const std::vector<void *> &storage, bool ownRecord,
-               const CallRecord &call)
+void keepParse(struct RDArgs *rdargs, const std::vector<void *> &storage, bool ownRecord, const Call &call)
 {
     dos.parses[rdargs] = storage;
     if (ownRecord)

@@ -54,8 +54,7 @@ void setCommandLine(const std::string &line);
 bool isParserObject(const struct RDArgs *rdargs);
 bool holdsParse(const struct RDArgs *rdargs);
 /* `storage`: the blocks the parse allocated; `ownRecord`: the parse made its own parser object. */
-void keepParse(struct RDArgs *rdargs, const std::vector<void *> &storage, bool ownRecord,
-               const CallRecord &call);
+void keepParse(struct RDArgs *rdargs, const std::vector<void *> &storage, bool ownRecord, const Call &call);
 
 } // namespace hosted
 

@@ -30,10 +30,15 @@ void wallBroken(const void *block, size_t size)
 
 struct Hold
 {
+    /* Made in its place in the list: a record is some 400 bytes. */
+    Hold(const char *kind, const void *object, const Call &call)
+        : kind(kind), object(object), acquiredBy(call)
+    {
+    }
     const char *kind;
     const void *object;
     CallRecord acquiredBy;
-    bool live;
+    bool live = true;
 };
 
 class Ledger : public Service
@@ -87,12 +92,7 @@ const RoomRegistration registration(Rank::Ledger, ledger);
 
 void hold(const char *kind, const void *object, const Call &acquiredBy)
 {
-    ledger.holds.push_back({kind, object, CallRecord(acquiredBy), true});
-}
-
-void hold(const char *kind, const void *object, const CallRecord &acquiredBy)
-{
-    ledger.holds.push_back({kind, object, acquiredBy, true});
+    ledger.holds.emplace_back(kind, object, acquiredBy);
 }
 
 bool release(const char *kind, const void *object)

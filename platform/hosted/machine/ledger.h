@@ -16,7 +16,6 @@ namespace hosted
 /* `kind` (a word that lives as long as the program) names what is held ("memory", "port", "ioreq", "device",
  * "library", ...); `acquiredBy` is the call that acquired it, written out only if it leaks. */
 void hold(const char *kind, const void *object, const Call &acquiredBy);
-void hold(const char *kind, const void *object, const CallRecord &acquiredBy);
 /* False when `object` is not held as `kind`. */
 bool release(const char *kind, const void *object);
 bool held(const char *kind, const void *object);
