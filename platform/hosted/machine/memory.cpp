@@ -235,9 +235,13 @@ namespace
 bool wallStands(const unsigned char *block, const Span &span)
 {
 #ifndef MIVORA_ASAN
-    for (size_t at = span.size; at < span.span; ++at)
-        if (block[at] != wallByte)
-            return false;
+    /* A wall is at most a granule less one byte, and the red zone: compared whole, not byte by byte. */
+    static const struct Wall
+    {
+        unsigned char bytes[granule - 1 + redZone];
+        Wall() { memset(bytes, wallByte, sizeof bytes); }
+    } wall;
+    return memcmp(block + span.size, wall.bytes, span.span - span.size) == 0;
 #else
     (void)block, (void)span;
 #endif
