@@ -166,6 +166,59 @@ TEST(Memory, ABlockTakesTheSmallestRangeItFitsTheArenasEndAmongThem)
     }
 }
 
+/* Inside the arena, below its free end: two freed neighbours merge into one range; a block smaller than
+ * the range takes its start, and the rest is a range of its own, which takes a block as large as it and
+ * not one granule larger. */
+TEST(Memory, AFreedRangeInsideTheArenaIsMergedSplitAndItsRestTaken)
+{
+    static bool merged, restHere[2], wholeHere[2];
+    mt::runProgram(
+        [](int, char **)
+        {
+            const size_t block = 64u << 10, span = block + 16; /* larger than any range the boot frees */
+            const size_t first = 32u << 10, firstSpan = first + 16, rest = 2 * span - firstSpan;
+            const size_t sizes[2] = {rest - 16, rest}; /* spans of the rest, and a granule more */
+            for (size_t i = 0; i < 2; ++i)
+            {
+                auto *a = (unsigned char *)hosted::allocateMemory(block, false);
+                void *b = hosted::allocateMemory(block, false);
+                void *after = hosted::allocateMemory(block, false); /* keeps them off the free end */
+                hosted::releaseMemory(b);
+                hosted::releaseMemory(a);
+                void *front = hosted::allocateMemory(first, false);
+                merged = front == a;
+                void *next = hosted::allocateMemory(sizes[i], false);
+                restHere[i] = next == a + firstSpan;
+                hosted::releaseMemory(next);
+                hosted::releaseMemory(front);
+                hosted::releaseMemory(after);
+            }
+            /* The block at the start given back while the rest is free: the range is whole again, as
+             * large as the two blocks and no larger. */
+            auto *a = (unsigned char *)hosted::allocateMemory(block, false);
+            void *b = hosted::allocateMemory(block, false);
+            void *after = hosted::allocateMemory(block, false);
+            hosted::releaseMemory(b);
+            hosted::releaseMemory(a);
+            hosted::releaseMemory(hosted::allocateMemory(first, false));
+            const size_t wholeSizes[2] = {2 * span - 16, 2 * span};
+            for (size_t i = 0; i < 2; ++i)
+            {
+                void *whole = hosted::allocateMemory(wholeSizes[i], false);
+                wholeHere[i] = whole == a;
+                hosted::releaseMemory(whole);
+            }
+            hosted::releaseMemory(after);
+            return 0;
+        },
+        "", false);
+    EXPECT_TRUE(merged) << "the smaller block takes the range's start";
+    EXPECT_TRUE(restHere[0]) << "a block as large as the rest takes it";
+    EXPECT_FALSE(restHere[1]) << "a block one granule larger does not";
+    EXPECT_TRUE(wholeHere[0]) << "the range whole again";
+    EXPECT_FALSE(wholeHere[1]) << "and no larger";
+}
+
 /* Every block of the arena taken but for `spare` bytes, for the run of a program; given back after it. */
 struct Exhaustion
 {
